@@ -1,0 +1,47 @@
+/*
+ * CV3Dll: channel data and transfers for one family of digital satellite receivers.
+ *
+ * A host channel editor loads this library and calls one export per operation. Each call runs the
+ * whole operation on the caller's thread and returns; nothing survives a call but files. Calls are not
+ * re-entrant with respect to the serial transfers: make one call at a time.
+ *
+ * Text arguments are NUL-terminated 8-bit strings owned by the caller and only read. Byte arguments
+ * use only their low 8 bits. No export lets a C++ exception escape: a failed call records its reason,
+ * which CV3GetLastError() returns.
+ */
+#ifndef CV3DLL_H
+#define CV3DLL_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define CV3_EXPORT __attribute__((visibility("default")))
+#else
+#define CV3_EXPORT
+#endif
+
+/* Shows the about box ("CV3 DLL" and the version) and returns its modal result, always 2. */
+CV3_EXPORT int32_t TAVAbout(void);
+
+/* Accepted for compatibility with hosts that call it; does nothing, whatever the arguments. */
+CV3_EXPORT void UploadSystemID(unsigned char a, unsigned char b, const char* text);
+
+/* Determines no receiver model: ignores both arguments and always returns 0. */
+CV3_EXPORT unsigned char GetIRDModel(unsigned char a, unsigned char b);
+
+/*
+ * The reason the last failed export call on this thread failed, or "" when that call succeeded.
+ * Warnings do not count as failures. The pointer stays valid until the next export call on the
+ * same thread.
+ */
+CV3_EXPORT const char* CV3GetLastError(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CV3DLL_H */

@@ -1,0 +1,43 @@
+// Helpers shared by the tests: a scratch directory, whole-file I/O and running the cv3 tool.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cv3::test {
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadText(const std::filesystem::path& file);
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file);
+void WriteText(const std::filesystem::path& file, const std::string& text);
+void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+
+// The bundled example channel lists.
+std::filesystem::path ExamplePath(const std::string& name);
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built cv3 with `args` (no shell), in `workDir` when given; stdin is /dev/null.
+CommandResult RunCv3(const std::vector<std::string>& args, const std::filesystem::path& workDir = {});
+
+}  // namespace cv3::test

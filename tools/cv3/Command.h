@@ -1,0 +1,68 @@
+// How cv3's subcommands plug into the tool, and the conventions they share.
+//
+// Each subcommand lives in its own file and registers itself with a static `Registrar`; main() adds
+// them in order. A subcommand reports failure by throwing (`Failure` or any std::exception): main()
+// prints "cv3: error: <message>" and exits 1. Reports go to stdout; errors, warnings and progress go
+// to stderr.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace cv3::cli {
+
+enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitInterrupted = 130 };
+
+// Adds one subcommand (or a group of them) to the tool. `order` sorts the help listing.
+using Setup = void (*)(CLI::App& tool);
+struct Registrar {
+    Registrar(int order, Setup setup);
+};
+
+// A failure of the operation, already worded for the user.
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The receiver variant options shared by the commands that build or read images.
+struct VariantOptions {
+    int menu = 0;
+    int flash = 0;
+    int antennas = 32;
+    std::string systemId = "0";
+
+    // Adds --menu and --flash (required when `required`), --antennas 16|32 and, when `withSystemId`,
+    // --system-id.
+    void AddTo(CLI::App& command, bool required, bool withSystemId);
+    std::uint8_t MenuType() const { return static_cast<std::uint8_t>(menu); }
+    std::uint8_t FlashType() const { return static_cast<std::uint8_t>(flash); }
+    int LastAntenna() const { return antennas == 16 ? 15 : 31; }
+    // Decimal or 0x-hexadecimal; throws Failure when it is neither or exceeds 32 bits.
+    std::uint32_t SystemId() const;
+};
+
+// A command whose outcome is neither success nor an exception (a check that found a bad checksum,
+// an interrupted transfer) sets the code main() returns.
+void SetExitCode(int code);
+int ExitCodeSet();
+
+// Throws Failure when `output` exists and `force` is false: outputs are never overwritten silently.
+void RefuseExisting(const std::filesystem::path& output, bool force);
+
+// True once Ctrl-C was pressed, for commands that handle it themselves (see CatchInterrupts).
+bool Interrupted();
+
+// By default Ctrl-C ends cv3 at once with exit code 130. A command that must clean up first (restore
+// a terminal, close a port) calls this, polls Interrupted() and returns kExitInterrupted itself.
+void CatchInterrupts();
+
+// Whether stderr is a terminal: progress is drawn only then, unless forced.
+bool StderrIsTerminal();
+
+}  // namespace cv3::cli

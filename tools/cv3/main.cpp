@@ -1,0 +1,41 @@
+// cv3: the channel-data tool. Every operation of the library is a subcommand.
+#include "Command.h"
+
+#include "interface/About.h"
+#include "toolkit/Messages.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace cv3::cli {
+void RegisterAll(CLI::App& tool);
+void InstallInterruptHandler();
+}  // namespace cv3::cli
+
+int main(int argc, char** argv) {
+    using namespace cv3::cli;
+    static cv3::StderrMessageSink sink("cv3");
+    cv3::SetMessageSink(&sink);
+    InstallInterruptHandler();
+
+    CLI::App tool{"cv3: channel lists, receiver images, download files and serial transfers for the "
+                  "receiver family's channel data.",
+                  "cv3"};
+    tool.set_version_flag("--version", std::string("cv3 ") + cv3::Version());
+    tool.require_subcommand(1);
+    tool.fallthrough(false);
+    RegisterAll(tool);
+
+    try {
+        tool.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return tool.exit(e);
+    } catch (const CLI::ParseError& e) {
+        tool.exit(e);
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cv3: error: %s\n", e.what());
+        return kExitFailed;
+    }
+    return ExitCodeSet();
+}
