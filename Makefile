@@ -28,7 +28,7 @@ bench: deps
 
 fuzz-smoke: deps
 	cmake --preset fuzz >/dev/null
-	cmake --build build/fuzz -j $(JOBS)
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
 	bash scripts/fuzz-smoke.sh build/fuzz/bin
 
 clean:
