@@ -1,0 +1,89 @@
+#include "convert/UploadedImage.h"
+
+#include "convert/ImageLayout.h"
+#include "toolkit/AtomicFile.h"
+#include "toolkit/Messages.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+
+namespace cv3 {
+namespace {
+
+// Flash address 0xB0000 against 0xA0000: the first flash block the two-block variants do not use.
+constexpr std::size_t kSkippedFlashBlock = 0x10000;
+
+// At most `limit` bytes from the start of `file`.
+std::vector<std::uint8_t> ReadFileStart(const std::filesystem::path& file, std::size_t limit) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(FileError("cannot open", file, errno));
+    std::vector<std::uint8_t> bytes(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + got, limit - got);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            throw std::runtime_error(FileError("cannot read", file, error));
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);  // read-only: nothing is lost if closing fails
+    bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace
+
+std::size_t UploadedFlashOffset(const TDefineValues& define) {
+    return kEepromImageSize + (define.threeBlock ? 0 : kSkippedFlashBlock);
+}
+
+UploadedImages SplitUploadedImage(std::span<const std::uint8_t> file, const TDefineValues& define) {
+    UploadedImages images;
+    images.eeprom.assign(kEepromImageSize, 0);
+    images.flash.assign(kFlashBufferSize, 0);
+    file = file.first(std::min(file.size(), kUploadedImageSize));
+    images.missing = kUploadedImageSize - file.size();
+
+    const auto eeprom = file.first(std::min(file.size(), kEepromImageSize));
+    std::copy(eeprom.begin(), eeprom.end(), images.eeprom.begin());
+    const std::size_t start = UploadedFlashOffset(define);
+    if (file.size() > start) {
+        const auto flash = file.subspan(start, std::min(file.size() - start, kFlashBufferSize));
+        std::copy(flash.begin(), flash.end(), images.flash.begin());
+    }
+    return images;
+}
+
+UploadedImages LoadUploadedImage(const std::filesystem::path& file, const TDefineValues& define) {
+    UploadedImages images = SplitUploadedImage(ReadFileStart(file, kUploadedImageSize), define);
+    if (images.missing > 0)
+        Messages().Note(file.string() + ": " + std::to_string(images.missing) + " of " +
+                        std::to_string(kUploadedImageSize) +
+                        " bytes are missing; they are read as erased (0xFF) bytes");
+    return images;
+}
+
+std::vector<std::uint8_t> MakeUploadedImage(std::span<const std::uint8_t> eeprom, std::span<const std::uint8_t> flash,
+                                            const TDefineValues& define) {
+    if (eeprom.size() != kEepromImageSize || flash.size() != define.IMAGE_SIZE)
+        throw std::invalid_argument("MakeUploadedImage: the images have " + std::to_string(eeprom.size()) + " and " +
+                                    std::to_string(flash.size()) + " bytes, not " + std::to_string(kEepromImageSize) +
+                                    " and " + std::to_string(define.IMAGE_SIZE));
+    std::vector<std::uint8_t> file(kUploadedImageSize, 0x00);
+    const auto complement = [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); };
+    std::transform(eeprom.begin(), eeprom.end(), file.begin(), complement);
+    std::transform(flash.begin(), flash.end(), file.begin() + static_cast<std::ptrdiff_t>(UploadedFlashOffset(define)),
+                   complement);
+    return file;
+}
+
+}  // namespace cv3
