@@ -73,6 +73,21 @@ TDefineValues SetupDefineValue(std::uint8_t pFlashType) {
     return d;
 }
 
+std::array<TSealedRegion, 7> CtlSealedRegions(const TDefineValues& d) {
+    namespace C = CtlBlock;
+    const auto flagSize = static_cast<std::uint32_t>(d.flagRecord.size);
+    return {{
+        {"flag record checksum", C::kFlagChecksum, C::kFlagRecord, flagSize},
+        {"descriptor record checksum", C::kDescriptorChecksum, static_cast<std::uint32_t>(C::kFlagRecord + flagSize),
+         static_cast<std::uint32_t>(d.descriptorRecord.size())},
+        {"service lists checksum", C::kServiceListsChecksum, d.CTL_TVLIST_OFFSET, 2 * d.SRV_LIST_SIZE},
+        {"provider list checksum", C::kProviderListChecksum, d.CTL_PRVLIST_OFFSET, C::kProviderListSize},
+        {"network list checksum", C::kNetworkListChecksum, d.CTL_NETLIST_OFFSET, C::kNetworkListSize},
+        {"ts list checksum", C::kTSListChecksum, d.CTL_TSLIST_OFFSET, C::kTSListSize},
+        {"favourite lists checksum", C::kFavoriteChecksum, d.CTL_FAV_OFFSET, d.FAV_AREA_SIZE},
+    }};
+}
+
 std::uint32_t TDefineValues::SlotLimit() const { return std::min(SRV_MAX, SRV_BLK_NUM * SRV_PER_BLK); }
 
 std::uint32_t TDefineValues::SlotOffset(std::uint32_t slot) const {

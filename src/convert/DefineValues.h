@@ -10,7 +10,9 @@
 #include "convert/ImageLayout.h"
 #include "convert/ImageRecords.h"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace cv3 {
 
@@ -65,6 +67,17 @@ struct TDefineValues {
 };
 
 TDefineValues SetupDefineValue(std::uint8_t pFlashType);
+
+// One of the seven sealed checksums of the ctl block: stored at ctl offset `at`, covering `size`
+// bytes from ctl offset `from`.
+struct TSealedRegion {
+    std::string_view name;
+    std::uint32_t at, from, size;
+};
+
+// The flag record, descriptor record, TV and radio lists, provider, network and TS lists and the
+// favourite lists, in the order of their checksums.
+std::array<TSealedRegion, 7> CtlSealedRegions(const TDefineValues& defines);
 
 // Whether a flash variant code selects the two-block layout (0, 2, 3, 5).
 bool IsTwoBlockFlash(std::uint8_t pFlashType);

@@ -21,6 +21,10 @@ inline constexpr std::size_t kFlashBufferSize = 0x60000;
 // Flash images are made of 64 KiB blocks.
 inline constexpr std::uint32_t kFlashBlockSize = 0x10000;
 
+// The last two bytes of each of the first four blocks of a flash image hold this mark.
+inline constexpr std::uint16_t kBlockEndMark = 0xA5A5;
+inline constexpr std::size_t kMarkedBlocks = 4;
+
 // Added to a CRC to seal it.
 inline constexpr std::uint16_t kSealAddend = 0x5A5A;
 

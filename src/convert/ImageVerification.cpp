@@ -1,7 +1,6 @@
 #include "convert/ImageVerification.h"
 
 #include "convert/ImageLayout.h"
-#include "convert/ImageRecords.h"
 #include "convert/MenuLayout.h"
 
 #include <algorithm>
@@ -9,10 +8,6 @@
 
 namespace cv3 {
 namespace {
-
-// The value 0xA5A5 closes each of the first four 64 KiB blocks.
-constexpr std::uint16_t kBlockEndMark = 0xA5A5;
-constexpr std::size_t kMarkedBlocks = 4;
 
 // Adds the size check; false when the image is too short to check further.
 bool CheckSize(TImageReport& report, std::span<const std::uint8_t> image, std::size_t expected) {
@@ -77,19 +72,8 @@ TImageReport VerifyServiceConfigImage(std::span<const std::uint8_t> image, const
     TImageReport report;
     if (!CheckSize(report, image, d.IMAGE_SIZE)) return report;
     const std::size_t ctl = d.CTL_BLK_OFFSET;
-    const auto sealed = [&](std::string name, std::size_t at, std::size_t from, std::size_t size) {
-        CheckWord(report, image, std::move(name), ctl + at, SealedCrc16(image, ctl + from, size));
-    };
-    sealed("flag record checksum", CtlBlock::kFlagChecksum, CtlBlock::kFlagRecord, d.flagRecord.size);
-    sealed("descriptor record checksum", CtlBlock::kDescriptorChecksum,
-           CtlBlock::kFlagRecord + d.flagRecord.size, d.descriptorRecord.size());
-    sealed("service lists checksum", CtlBlock::kServiceListsChecksum, d.CTL_TVLIST_OFFSET, 2 * d.SRV_LIST_SIZE);
-    sealed("provider list checksum", CtlBlock::kProviderListChecksum, d.CTL_PRVLIST_OFFSET,
-           CtlBlock::kProviderListSize);
-    sealed("network list checksum", CtlBlock::kNetworkListChecksum, d.CTL_NETLIST_OFFSET,
-           CtlBlock::kNetworkListSize);
-    sealed("ts list checksum", CtlBlock::kTSListChecksum, d.CTL_TSLIST_OFFSET, CtlBlock::kTSListSize);
-    sealed("favourite lists checksum", CtlBlock::kFavoriteChecksum, d.CTL_FAV_OFFSET, d.FAV_AREA_SIZE);
+    for (const TSealedRegion& r : CtlSealedRegions(d))
+        CheckWord(report, image, std::string(r.name), ctl + r.at, SealedCrc16(image, ctl + r.from, r.size));
 
     const auto block = image.subspan(ctl, kFlashBlockSize);
     const auto copy = image.subspan(ctl + kFlashBlockSize, kFlashBlockSize);
