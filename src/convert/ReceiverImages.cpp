@@ -1,0 +1,28 @@
+#include "convert/ReceiverImages.h"
+
+#include "convert/CfgDescriptor.h"
+#include "convert/MenuConfigImage.h"
+#include "toolkit/AtomicFile.h"
+
+namespace cv3 {
+
+TReceiverImages BuildReceiverImages(const ChannelModel& model, std::uint8_t pMenuType,
+                                    const TDefineValues& defines, int lastAntenna, std::uint32_t pSYSTEMID) {
+    TReceiverImages images;
+    images.config = MakeMenuConfigRawData(model.menu, model.antennas, pMenuType, defines, lastAntenna);
+    images.service = MakeServiceConfigRawData(model, defines);
+    images.descriptor = MakeCFGFile(defines, pSYSTEMID);
+    return images;
+}
+
+std::array<std::filesystem::path, 3> WriteReceiverImages(const std::filesystem::path& dir,
+                                                         const TReceiverImages& images) {
+    const std::array<std::filesystem::path, 3> paths = {dir / kConfigRawName, dir / kServiceRawName,
+                                                        dir / kDescriptorName};
+    WriteFileAtomically(paths[0], images.config);
+    WriteFileAtomically(paths[1], images.service.image);
+    WriteFileAtomically(paths[2], std::string_view(images.descriptor));
+    return paths;
+}
+
+}  // namespace cv3
