@@ -1,0 +1,35 @@
+#include "gui/AboutBox.h"
+
+#include "gui/Modal.h"
+#include "gui/WindowHints.h"
+#include "interface/About.h"
+
+#include <memory>
+#include <string>
+
+namespace cv3::gui {
+
+TfrmMain::TfrmMain() : Fl_Window(498, 388, 155, 43, kAboutCaption) {
+    const std::string text = std::string(kAboutCaption) + " " + Version();
+    text_ = new Fl_Box(0, 0, w(), h());
+    text_->labelfont(FL_HELVETICA);
+    text_->labelsize(kDialogFontSize);
+    text_->copy_label(text.c_str());
+    end();
+}
+
+int TfrmMain::ShowModal() {
+    set_modal();
+    show();
+    UseDialogFrame(*this);
+    RunModal(*this);
+    return 2;
+}
+
+int ShowAboutBox() {
+    // Closing the box frees it.
+    auto box = std::make_unique<TfrmMain>();
+    return box->ShowModal();
+}
+
+}  // namespace cv3::gui

@@ -1,0 +1,132 @@
+#include "gui/FltkLoop.h"
+
+#include <FL/Fl.H>
+
+#include <atomic>
+
+namespace cv3::gui {
+
+namespace {
+
+// Fl::wait without windows returns at once; with a time-out it always waits for something to happen.
+constexpr double kForever = 1e20;
+
+// FLTK cannot take back a wake-up once posted, so the wake-up names no loop: it serves whichever
+// loop is alive when it arrives.
+std::atomic<FltkLoop*> g_live{nullptr};
+
+}  // namespace
+
+struct FltkLoop::Handover {
+    enum class State { Queued, Running, Done, Dropped };
+    explicit Handover(const std::function<void()>& c) : call(c) {}
+    const std::function<void()>& call;
+    State state = State::Queued;
+};
+
+struct FltkLoop::Timer {
+    double seconds;
+    std::shared_ptr<std::function<void()>> onTick;
+};
+
+FltkLoop::FltkLoop() : guiThread_(std::this_thread::get_id()) {
+    // The first lock switches on FLTK's thread support (the wake-up channel); the GUI thread keeps
+    // the lock, and Fl::wait gives it up while it waits.
+    Fl::lock();
+    g_live.store(this);
+}
+
+FltkLoop::~FltkLoop() {
+    for (auto& [id, timer] : timers_) Fl::remove_timeout(Tick, timer.get());
+    g_live.store(nullptr);
+    std::lock_guard lock(mutex_);
+    // Callers still waiting are released as if they had been stopped.
+    for (auto& h : queue_) h->state = Handover::State::Dropped;
+    queue_.clear();
+    changed_.notify_all();
+}
+
+bool FltkLoop::IsGuiThread() const { return std::this_thread::get_id() == guiThread_; }
+
+void FltkLoop::RunUntil(const std::function<bool()>& done) {
+    // Drawing is work too: a condition may wait for the windows to be drawn.
+    Fl::flush();
+    while (!done()) {
+        Fl::wait(kForever);
+        Fl::flush();
+    }
+}
+
+void FltkLoop::ProcessMessages() { Fl::check(); }
+
+bool FltkLoop::Synchronize(const std::function<void()>& call, std::stop_token stop) {
+    if (IsGuiThread()) {
+        RunShowingErrors(call);
+        return true;
+    }
+    auto handover = std::make_shared<Handover>(call);
+    std::unique_lock lock(mutex_);
+    queue_.push_back(handover);
+    // One wake-up serves the whole queue, so FLTK's small wake-up ring never fills.
+    if (!drainPosted_) {
+        drainPosted_ = true;
+        lock.unlock();
+        Fl::awake(Drain, nullptr);
+        lock.lock();
+    }
+    const auto finished = [&] {
+        return handover->state == Handover::State::Done || handover->state == Handover::State::Dropped;
+    };
+    changed_.wait(lock, stop, finished);
+    if (handover->state == Handover::State::Queued) handover->state = Handover::State::Dropped;
+    // Once started, a call runs to its end and its caller waits for it.
+    changed_.wait(lock, finished);
+    return handover->state == Handover::State::Done;
+}
+
+void FltkLoop::Drain(void*) {
+    FltkLoop* self = g_live.load();
+    if (!self) return;
+    std::unique_lock lock(self->mutex_);
+    self->drainPosted_ = false;
+    while (!self->queue_.empty()) {
+        std::shared_ptr<Handover> handover = self->queue_.front();
+        self->queue_.pop_front();
+        if (handover->state == Handover::State::Dropped) continue;
+        handover->state = Handover::State::Running;
+        lock.unlock();
+        RunShowingErrors(handover->call);
+        lock.lock();
+        handover->state = Handover::State::Done;
+        self->changed_.notify_all();
+    }
+}
+
+void FltkLoop::Wake() { Fl::awake(static_cast<void*>(nullptr)); }
+
+GuiLoop::TimerId FltkLoop::StartTimer(std::chrono::milliseconds interval, std::function<void()> onTick) {
+    const TimerId id = nextTimer_++;
+    auto timer = std::make_unique<Timer>(
+        Timer{interval.count() / 1000.0, std::make_shared<std::function<void()>>(std::move(onTick))});
+    Fl::add_timeout(timer->seconds, Tick, timer.get());
+    timers_.emplace(id, std::move(timer));
+    return id;
+}
+
+void FltkLoop::StopTimer(TimerId id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    Fl::remove_timeout(Tick, it->second.get());
+    timers_.erase(it);
+}
+
+void FltkLoop::Tick(void* data) {
+    auto* timer = static_cast<Timer*>(data);
+    // Re-armed before the handler runs, so that the next interval counts from this tick and a handler
+    // that stops its own timer (and frees it) removes the next tick too.
+    Fl::add_timeout(timer->seconds, Tick, timer);
+    const std::shared_ptr<std::function<void()>> onTick = timer->onTick;
+    RunShowingErrors(*onTick);
+}
+
+}  // namespace cv3::gui

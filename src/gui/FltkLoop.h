@@ -1,0 +1,51 @@
+// The GUI-thread loop on FLTK: window events, handed-over calls and timers in one loop.
+//
+// Its GUI thread is the thread that constructed it, which must be the thread that opened the display
+// (`OpenDisplay`). Handed-over calls are queued and run from FLTK's thread wake-up, so they also run
+// inside any FLTK loop on that thread (a message box, a modal window); timers are FLTK timeouts.
+// Thread-safety and the rest of the contract as in toolkit/GuiLoop.h.
+#pragma once
+
+#include "toolkit/GuiLoop.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace cv3::gui {
+
+class FltkLoop final : public GuiLoop {
+public:
+    FltkLoop();
+    ~FltkLoop() override;
+    FltkLoop(const FltkLoop&) = delete;
+    FltkLoop& operator=(const FltkLoop&) = delete;
+
+    bool IsGuiThread() const override;
+    void RunUntil(const std::function<bool()>& done) override;
+    void ProcessMessages() override;
+    bool Synchronize(const std::function<void()>& call, std::stop_token stop = {}) override;
+    void Wake() override;
+    TimerId StartTimer(std::chrono::milliseconds interval, std::function<void()> onTick) override;
+    void StopTimer(TimerId id) override;
+
+private:
+    struct Handover;
+    struct Timer;
+
+    static void Drain(void*);
+    static void Tick(void* timer);
+
+    const std::thread::id guiThread_;
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::deque<std::shared_ptr<Handover>> queue_;
+    bool drainPosted_ = false;
+    std::map<TimerId, std::unique_ptr<Timer>> timers_;
+    TimerId nextTimer_ = 1;
+};
+
+}  // namespace cv3::gui
