@@ -1,0 +1,405 @@
+#include "compress/Lzh.h"
+
+#include "compress/MatchLength.h"
+#include "compress/ScopeExit.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+namespace cv3 {
+
+namespace {
+
+constexpr int N = 4096;                      // ring size
+constexpr int F = 60;                        // look-ahead, longest match
+constexpr int THRESHOLD = 2;                 // longest match still sent as literals
+constexpr int NIL = N;                       // empty tree link
+constexpr int N_CHAR = 256 - THRESHOLD + F;  // 314 symbols
+constexpr int T = N_CHAR * 2 - 1;            // 627 tree nodes
+constexpr int R = T - 1;                     // the root
+constexpr unsigned MAX_FREQ = 0x8000;
+
+// The prefix code of a match position's upper 6 bits: canonical, lengths 3 to 8, codes left-aligned
+// in a byte, plus the two decoding tables indexed by the next 8 bits of the stream.
+struct PositionCode {
+    std::array<std::uint8_t, 64> p_len{};
+    std::array<std::uint8_t, 64> p_code{};
+    std::array<std::uint8_t, 256> d_code{};
+    std::array<std::uint8_t, 256> d_len{};
+};
+
+constexpr PositionCode MakePositionCode() {
+    PositionCode pc;
+    unsigned code = 0;
+    unsigned previous = 3;
+    for (unsigned u = 0; u < 64; ++u) {
+        const unsigned len = u < 1 ? 3 : u < 4 ? 4 : u < 12 ? 5 : u < 24 ? 6 : u < 48 ? 7 : 8;
+        if (u > 0) code = (code + 1) << (len - previous);
+        previous = len;
+        pc.p_len[u] = static_cast<std::uint8_t>(len);
+        pc.p_code[u] = static_cast<std::uint8_t>(code << (8 - len));
+        for (unsigned tail = 0; tail < (1u << (8 - len)); ++tail) {
+            pc.d_code[pc.p_code[u] | tail] = static_cast<std::uint8_t>(u);
+            pc.d_len[pc.p_code[u] | tail] = static_cast<std::uint8_t>(len);
+        }
+    }
+    return pc;
+}
+
+constexpr PositionCode kPosition = MakePositionCode();
+static_assert(kPosition.p_code[1] == 0x20 && kPosition.p_code[11] == 0x88 && kPosition.p_code[24] == 0xC0 &&
+              kPosition.p_code[47] == 0xEE && kPosition.p_code[63] == 0xFF);
+
+}  // namespace
+
+// Every entry starts at 0: ring and mirror bytes that no input reached can decide between equally
+// long matches, and zero keeps the coded stream the same as the classic coder's.
+struct TLZH::Tables {
+    std::uint8_t text_buf[N + F - 1];  // the ring, then 59 mirror bytes repeating positions 0..58
+    std::int16_t lson[N + 1];
+    std::int16_t dad[N + 1];
+    std::int16_t rson[N + 257];  // 4097 + c roots the tree of strings starting with byte c
+    std::uint16_t freq[T + 1];   // ascending over the nodes; freq[T] bounds the searches
+    std::int16_t prnt[T + N_CHAR];
+    std::int16_t son[T];
+};
+
+TLZH::TLZH() = default;
+TLZH::~TLZH() = default;
+
+void TLZH::InitLZH() {
+    getbuf = 0;
+    getlen = 0;
+    putlen = 0;
+    putbuf = 0;
+    padbits = 0;
+    inputEnded = false;
+    textsize = 0;
+    codesize = 0;
+    match_position = 0;
+    match_length = 0;
+    t.reset(new (std::nothrow) Tables());
+    if (!t) throw ElzhException("LZH : Cannot get memory for dictionary tables");
+}
+
+void TLZH::EndLZH() { t.reset(); }
+
+void TLZH::InitTree() {
+    std::fill(std::begin(t->rson) + N + 1, std::end(t->rson), static_cast<std::int16_t>(NIL));
+    std::fill(std::begin(t->dad), std::begin(t->dad) + N, static_cast<std::int16_t>(NIL));
+}
+
+void TLZH::InsertNode(int r) {
+    std::uint8_t* const text_buf = t->text_buf;
+    std::int16_t* const lson = t->lson;
+    std::int16_t* const rson = t->rson;
+    std::int16_t* const dad = t->dad;
+    const std::uint8_t* key = &text_buf[r];
+    int cmp = 1;
+    int p = N + 1 + key[0];
+    rson[r] = lson[r] = NIL;
+    match_length = 0;
+    for (;;) {
+        std::int16_t& next = cmp >= 0 ? rson[p] : lson[p];
+        if (next == NIL) {
+            next = static_cast<std::int16_t>(r);
+            dad[r] = static_cast<std::int16_t>(p);
+            return;
+        }
+        p = next;
+        const int i = 1 + static_cast<int>(compress_detail::CommonLength(key + 1, &text_buf[p + 1], F - 1));
+        cmp = i < F ? key[i] - text_buf[p + i] : 0;
+        if (i > THRESHOLD) {
+            const int c = ((r - p) & (N - 1)) - 1;
+            if (i > match_length) {
+                match_position = c;
+                if ((match_length = i) >= F) break;
+            } else if (i == match_length && c < match_position) {
+                match_position = c;  // of equally long matches the nearer one wins
+            }
+        }
+    }
+    // A full-length match: r takes p's place in the tree.
+    dad[r] = dad[p];
+    lson[r] = lson[p];
+    rson[r] = rson[p];
+    dad[lson[p]] = static_cast<std::int16_t>(r);
+    dad[rson[p]] = static_cast<std::int16_t>(r);
+    if (rson[dad[p]] == p)
+        rson[dad[p]] = static_cast<std::int16_t>(r);
+    else
+        lson[dad[p]] = static_cast<std::int16_t>(r);
+    dad[p] = NIL;
+}
+
+void TLZH::DeleteNode(int p) {
+    std::int16_t* const lson = t->lson;
+    std::int16_t* const rson = t->rson;
+    std::int16_t* const dad = t->dad;
+    if (dad[p] == NIL) return;
+    int q;
+    if (rson[p] == NIL) {
+        q = lson[p];
+    } else if (lson[p] == NIL) {
+        q = rson[p];
+    } else {
+        q = lson[p];
+        if (rson[q] != NIL) {
+            do {
+                q = rson[q];
+            } while (rson[q] != NIL);
+            rson[dad[q]] = lson[q];
+            dad[lson[q]] = dad[q];
+            lson[q] = lson[p];
+            dad[lson[p]] = static_cast<std::int16_t>(q);
+        }
+        rson[q] = rson[p];
+        dad[rson[p]] = static_cast<std::int16_t>(q);
+    }
+    dad[q] = dad[p];
+    if (rson[dad[p]] == p)
+        rson[dad[p]] = static_cast<std::int16_t>(q);
+    else
+        lson[dad[p]] = static_cast<std::int16_t>(q);
+    dad[p] = NIL;
+}
+
+void TLZH::StartHuff() {
+    std::uint16_t* const freq = t->freq;
+    std::int16_t* const prnt = t->prnt;
+    std::int16_t* const son = t->son;
+    for (int i = 0; i < N_CHAR; ++i) {
+        freq[i] = 1;
+        son[i] = static_cast<std::int16_t>(i + T);
+        prnt[i + T] = static_cast<std::int16_t>(i);
+    }
+    for (int i = 0, j = N_CHAR; j <= R; i += 2, ++j) {
+        freq[j] = static_cast<std::uint16_t>(freq[i] + freq[i + 1]);
+        son[j] = static_cast<std::int16_t>(i);
+        prnt[i] = prnt[i + 1] = static_cast<std::int16_t>(j);
+    }
+    freq[T] = 0xFFFF;
+    prnt[R] = 0;
+}
+
+void TLZH::reconst() {
+    std::uint16_t* const freq = t->freq;
+    std::int16_t* const prnt = t->prnt;
+    std::int16_t* const son = t->son;
+    int j = 0;
+    for (int i = 0; i < T; ++i) {
+        if (son[i] >= T) {
+            freq[j] = static_cast<std::uint16_t>((freq[i] + 1) / 2);
+            son[j] = son[i];
+            ++j;
+        }
+    }
+    for (int i = 0, j2 = N_CHAR; j2 < T; i += 2, ++j2) {
+        const unsigned f = freq[i] + freq[i + 1];
+        int k = j2 - 1;
+        while (f < freq[k]) --k;
+        ++k;
+        std::memmove(&freq[k + 1], &freq[k], static_cast<std::size_t>(j2 - k) * sizeof freq[0]);
+        freq[k] = static_cast<std::uint16_t>(f);
+        std::memmove(&son[k + 1], &son[k], static_cast<std::size_t>(j2 - k) * sizeof son[0]);
+        son[k] = static_cast<std::int16_t>(i);
+    }
+    for (int i = 0; i < T; ++i) {
+        const int k = son[i];
+        prnt[k] = static_cast<std::int16_t>(i);
+        if (k < T) prnt[k + 1] = static_cast<std::int16_t>(i);
+    }
+}
+
+void TLZH::update(int c) {
+    std::uint16_t* const freq = t->freq;
+    std::int16_t* const prnt = t->prnt;
+    std::int16_t* const son = t->son;
+    if (freq[R] == MAX_FREQ) reconst();
+    c = prnt[c + T];
+    do {
+        const unsigned k = ++freq[c];
+        if (k > freq[c + 1]) {
+            // The node moves to l, the highest node with a frequency below k. The frequencies above c
+            // are in ascending order (freq[T] is the bound), so l is found by binary search; the
+            // common case of a short hop is tested first.
+            int l = c + 1;
+            if (k > freq[l + 1]) l = static_cast<int>(std::lower_bound(freq + l + 1, freq + T + 1, k) - freq) - 1;
+            freq[c] = freq[l];
+            freq[l] = static_cast<std::uint16_t>(k);
+            const int i = son[c];
+            prnt[i] = static_cast<std::int16_t>(l);
+            if (i < T) prnt[i + 1] = static_cast<std::int16_t>(l);
+            const int j = son[l];
+            son[l] = static_cast<std::int16_t>(i);
+            prnt[j] = static_cast<std::int16_t>(c);
+            if (j < T) prnt[j + 1] = static_cast<std::int16_t>(c);
+            son[c] = static_cast<std::int16_t>(j);
+            c = l;
+        }
+    } while ((c = prnt[c]) != 0);
+}
+
+void TLZH::Putcode(int l, std::uint64_t c, LzhWriteProc& WriteProc) {
+    putbuf |= c >> putlen;
+    putlen += l;
+    while (putlen >= 8) {
+        WriteProc.Put(static_cast<std::uint8_t>(putbuf >> 56));
+        putbuf <<= 8;
+        putlen -= 8;
+        ++codesize;
+    }
+}
+
+void TLZH::EncodeChar(int c, LzhWriteProc& WriteProc) {
+    // The path is sent root first. Its length is bounded by the frequencies: a leaf d levels deep
+    // needs a root frequency of at least the (d + 2)nd Fibonacci number, and the root never passes
+    // 0x8000, so no path exceeds 23 steps and the code always fits the 64-bit buffer.
+    const std::int16_t* const prnt = t->prnt;
+    std::uint64_t code = 0;
+    int len = 0;
+    int k = prnt[c + T];
+    do {
+        code = (code >> 1) | (static_cast<std::uint64_t>(k & 1) << 63);
+        ++len;
+    } while ((k = prnt[k]) != R);
+    Putcode(len, code, WriteProc);
+    update(c);
+}
+
+void TLZH::EncodePosition(unsigned c, LzhWriteProc& WriteProc) {
+    const unsigned u = c >> 6;
+    Putcode(kPosition.p_len[u], static_cast<std::uint64_t>(kPosition.p_code[u]) << 56, WriteProc);
+    Putcode(6, static_cast<std::uint64_t>(c & 0x3F) << 58, WriteProc);
+}
+
+void TLZH::EncodeEnd(LzhWriteProc& WriteProc) {
+    if (putlen > 0) {
+        WriteProc.Put(static_cast<std::uint8_t>(putbuf >> 56));
+        ++codesize;
+    }
+}
+
+void TLZH::FillBits(LzhReadProc& ReadProc) {
+    // Past the end of the input the stream reads as zero bits, which are counted.
+    while (getlen <= 56) {
+        std::uint8_t byte = 0;
+        if (inputEnded || !ReadProc.Get(byte)) {
+            inputEnded = true;
+            byte = 0;
+            padbits += 8;
+        }
+        getbuf |= static_cast<std::uint64_t>(byte) << (56 - getlen);
+        getlen += 8;
+    }
+}
+
+std::int64_t TLZH::BitsPastEnd() const { return padbits > getlen ? padbits - getlen : 0; }
+
+int TLZH::DecodeChar(LzhReadProc& ReadProc) {
+    const std::int16_t* const son = t->son;
+    int c = son[R];
+    while (c < T) {
+        if (getlen == 0) FillBits(ReadProc);
+        c = son[c + static_cast<int>(getbuf >> 63)];
+        getbuf <<= 1;
+        --getlen;
+    }
+    c -= T;
+    update(c);
+    return c;
+}
+
+int TLZH::DecodePosition(LzhReadProc& ReadProc) {
+    if (getlen < 14) FillBits(ReadProc);
+    const unsigned byte = static_cast<unsigned>(getbuf >> 56);
+    const int bits = kPosition.d_len[byte] + 6;
+    const unsigned value = static_cast<unsigned>(getbuf >> (64 - bits));
+    getbuf <<= bits;
+    getlen -= bits;
+    return static_cast<int>((static_cast<unsigned>(kPosition.d_code[byte]) << 6) | (value & 0x3F));
+}
+
+std::int64_t TLZH::LZHPack(LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {
+    InitLZH();
+    const compress_detail::OnExit release{[this] { EndLZH(); }};
+    std::uint8_t* const text_buf = t->text_buf;
+    StartHuff();
+    InitTree();
+    int s = 0;
+    int r = N - F;
+    std::memset(text_buf, ' ', static_cast<std::size_t>(r));
+    int len = 0;
+    std::uint8_t c = 0;
+    while (len < F && ReadProc.Get(c)) text_buf[r + len++] = c;
+    textsize = len;
+    for (int i = 1; i <= F; ++i) InsertNode(r - i);
+    InsertNode(r);
+    do {
+        if (match_length > len) match_length = len;
+        if (match_length <= THRESHOLD) {
+            match_length = 1;
+            EncodeChar(text_buf[r], WriteProc);
+        } else {
+            EncodeChar(255 - THRESHOLD + match_length, WriteProc);
+            EncodePosition(static_cast<unsigned>(match_position), WriteProc);
+        }
+        const int last = match_length;
+        int i = 0;
+        while (i < last && ReadProc.Get(c)) {
+            DeleteNode(s);
+            text_buf[s] = c;
+            if (s < F - 1) text_buf[s + N] = c;
+            s = (s + 1) & (N - 1);
+            r = (r + 1) & (N - 1);
+            InsertNode(r);
+            ++i;
+        }
+        textsize += i;
+        while (i++ < last) {
+            DeleteNode(s);
+            s = (s + 1) & (N - 1);
+            r = (r + 1) & (N - 1);
+            if (--len) InsertNode(r);
+        }
+    } while (len > 0);
+    EncodeEnd(WriteProc);
+    WriteProc.Drain();
+    return textsize;
+}
+
+std::int64_t TLZH::LZHUnpack(std::int64_t size, LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {
+    InitLZH();
+    const compress_detail::OnExit release{[this] { EndLZH(); }};
+    std::uint8_t* const text_buf = t->text_buf;
+    StartHuff();
+    std::memset(text_buf, ' ', N - F);
+    int r = N - F;
+    std::int64_t count = 0;
+    while (count < size) {
+        const int c = DecodeChar(ReadProc);
+        if (c < 256) {
+            WriteProc.Put(static_cast<std::uint8_t>(c));
+            text_buf[r] = static_cast<std::uint8_t>(c);
+            r = (r + 1) & (N - 1);
+            ++count;
+        } else {
+            const int i = (r - DecodePosition(ReadProc) - 1) & (N - 1);
+            const int j = c - 255 + THRESHOLD;
+            for (int k = 0; k < j; ++k) {
+                const std::uint8_t b = text_buf[(i + k) & (N - 1)];
+                WriteProc.Put(b);
+                text_buf[r] = b;
+                r = (r + 1) & (N - 1);
+            }
+            count += j;
+        }
+        if (BitsPastEnd() > 16) break;
+    }
+    WriteProc.Drain();
+    return count;
+}
+
+}  // namespace cv3

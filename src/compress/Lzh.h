@@ -1,0 +1,140 @@
+// TLZH: the LZHUF codec.
+//
+// LZSS over a 4096-byte ring (matches of 3 to 60 bytes found with ordered search trees) whose 314
+// symbols (256 byte values, 58 match lengths) are coded with an adaptive Huffman code; match
+// positions get a fixed prefix code for their upper 6 bits followed by the lower 6 bits. The whole
+// input is one bit stream, most significant bit first, with no header and no end code: the decoder
+// must be told the uncompressed size.
+//
+// Bytes come from an LzhReadProc and go to an LzhWriteProc. Both are windows over their owner's
+// buffer: the codec takes or puts a byte with one compare, and the owner's refill or flush runs once
+// per window, so buffering never shows in the coded stream.
+//
+// Thread-safety: a TLZH may be used by one thread at a time; distinct objects are independent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+namespace cv3 {
+
+// The codec's own failure ("LZH : Cannot get memory for dictionary tables").
+class ElzhException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The byte source: LZHPack's input, LZHUnpack's coded stream.
+class LzhReadProc {
+public:
+    virtual ~LzhReadProc() = default;
+
+    // Takes the next byte; false at the end of the input.
+    bool Get(std::uint8_t& byte) {
+        if (next_ == end_ && !Refill()) return false;
+        byte = *next_++;
+        return true;
+    }
+
+protected:
+    // Makes the next bytes available through SetWindow; false (and no window) at the end of the
+    // input. May throw; the exception passes through the codec.
+    virtual bool Refill() = 0;
+    void SetWindow(const std::uint8_t* data, std::size_t size) {
+        next_ = data;
+        end_ = data + size;
+    }
+
+private:
+    const std::uint8_t* next_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+};
+
+// The byte sink: LZHPack's coded stream, LZHUnpack's output.
+class LzhWriteProc {
+public:
+    virtual ~LzhWriteProc() = default;
+
+    void Put(std::uint8_t byte) {
+        if (next_ == end_) Flush();
+        *next_++ = byte;
+    }
+
+    // Hands the bytes put so far to the owner (Flush, even when there are none).
+    void Drain() { Flush(); }
+
+protected:
+    // Takes the Pending() bytes (there may be none, and before the first SetWindow there is no
+    // buffer) and calls SetWindow with a buffer of at least one byte. May throw.
+    virtual void Flush() = 0;
+    void SetWindow(std::uint8_t* data, std::size_t size) {
+        begin_ = next_ = data;
+        end_ = data + size;
+    }
+    const std::uint8_t* PendingData() const { return begin_; }
+    std::size_t Pending() const { return static_cast<std::size_t>(next_ - begin_); }
+
+private:
+    std::uint8_t* begin_ = nullptr;
+    std::uint8_t* next_ = nullptr;
+    std::uint8_t* end_ = nullptr;
+};
+
+class TLZH {
+public:
+    TLZH();
+    ~TLZH();
+    TLZH(const TLZH&) = delete;
+    TLZH& operator=(const TLZH&) = delete;
+
+    // Codes everything that ReadProc delivers into WriteProc, drains WriteProc and returns the
+    // number of input bytes. The tables are allocated for the call: ElzhException when that fails.
+    // Exceptions of either callback pass through after the tables are released.
+    std::int64_t LZHPack(LzhReadProc& ReadProc, LzhWriteProc& WriteProc);
+
+    // Decodes from ReadProc until at least size bytes have been written to WriteProc (a damaged
+    // stream whose last match runs past size writes up to 59 more), then drains WriteProc. Returns
+    // the number of bytes written. A stream that ends too soon stops the decoder once it has consumed
+    // more than 16 bits past the end of the input; the result is then less than size. A complete
+    // stream never needs a bit beyond its last byte. Never reads or writes outside its own tables.
+    std::int64_t LZHUnpack(std::int64_t size, LzhReadProc& ReadProc, LzhWriteProc& WriteProc);
+
+private:
+    struct Tables;
+
+    void InitLZH();
+    void EndLZH();
+    void InitTree();
+    void InsertNode(int r);
+    void DeleteNode(int p);
+    void StartHuff();
+    void update(int c);
+    void reconst();
+    void EncodeChar(int c, LzhWriteProc& WriteProc);
+    void EncodePosition(unsigned c, LzhWriteProc& WriteProc);
+    void EncodeEnd(LzhWriteProc& WriteProc);
+    void Putcode(int l, std::uint64_t c, LzhWriteProc& WriteProc);
+    int DecodeChar(LzhReadProc& ReadProc);
+    int DecodePosition(LzhReadProc& ReadProc);
+    void FillBits(LzhReadProc& ReadProc);
+    unsigned GetBit(LzhReadProc& ReadProc);
+    unsigned GetBits(int n, LzhReadProc& ReadProc);
+    std::int64_t BitsPastEnd() const;
+
+    // The bit buffers are 64 bits wide: the next bit to read or the first pending bit is bit 63.
+    std::uint64_t getbuf = 0;
+    int getlen = 0;
+    int putlen = 0;
+    std::uint64_t putbuf = 0;
+    std::int64_t padbits = 0;  // zero bits appended to getbuf after the input ended
+    bool inputEnded = false;
+    std::int64_t textsize = 0;
+    std::int64_t codesize = 0;
+    int match_position = 0;
+    int match_length = 0;
+    std::unique_ptr<Tables> t;
+};
+
+}  // namespace cv3

@@ -1,0 +1,314 @@
+#include "compress/Lzrw1.h"
+
+#include "compress/ScopeExit.h"
+#include "toolkit/AtomicFile.h"
+
+#include <limits>
+#include <new>
+
+namespace cv3 {
+
+namespace {
+
+constexpr std::int64_t kBlock = kLzrBlockSize;
+constexpr std::uint32_t kLargestBlock = kLzrBlockSize + 1;
+
+constexpr const char* kLzrSizeMismatch =
+    "Lzrw1 (decompression LZRW1/KH) : Original and compressed sizes do not match !";
+constexpr const char* kLzhSizeMismatch = "Lzrw1 (LZH decompression) : Original and compressed sizes do not match !";
+
+std::int32_t GetInt32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutInt32(std::uint8_t* p, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+// The open input and output of one operation. In file mode the output is a temporary file beside
+// OutputFile that Commit renames into place; destroying an uncommitted Io removes it.
+struct Tlzrw1::Io {
+    TStream* in = nullptr;
+    TStream* out = nullptr;
+    std::unique_ptr<TFileStream> inFile;
+    std::unique_ptr<AtomicFile> outFile;
+    std::unique_ptr<TFileStream> outFileStream;
+};
+
+// GetBlock: hands the LZHUF coder the input, refilled 32768 bytes at a time.
+class Tlzrw1::Reader final : public LzhReadProc {
+public:
+    Reader(Tlzrw1& owner, Io& io) : owner_(owner), io_(io) {}
+
+private:
+    bool Refill() override {
+        const std::int64_t Buf = io_.in->Read(owner_.SRCBuf->data(), kBlock);
+        if (Buf < 0) throw ELzrw1Exception(owner_.ReadFailure(" (LZH)"));
+        owner_.InSize += Buf;
+        owner_.ProcessMessages();
+        owner_.ShowProgress("LZH");
+        if (Buf == 0) return false;
+        SetWindow(owner_.SRCBuf->data(), static_cast<std::size_t>(Buf));
+        return true;
+    }
+
+    Tlzrw1& owner_;
+    Io& io_;
+};
+
+// PutBlock: collects the LZHUF coder's output and writes it 32768 bytes at a time.
+class Tlzrw1::Writer final : public LzhWriteProc {
+public:
+    Writer(Tlzrw1& owner, Io& io) : owner_(owner), io_(io) { SetWindow(owner_.DSTBuf->data(), kBlock); }
+
+private:
+    void Flush() override {
+        owner_.WriteAll(io_, PendingData(), static_cast<std::int64_t>(Pending()));
+        owner_.ShowProgress("LZH");
+        SetWindow(owner_.DSTBuf->data(), kBlock);
+    }
+
+    Tlzrw1& owner_;
+    Io& io_;
+};
+
+Tlzrw1::Tlzrw1() = default;
+Tlzrw1::~Tlzrw1() = default;
+
+std::string Tlzrw1::Percent(std::int64_t part, std::int64_t whole) {
+    return std::to_string(whole == 0 ? 0 : part * 100 / whole);
+}
+
+std::int64_t Tlzrw1::Compress() { return CompressFile(); }
+std::int64_t Tlzrw1::Decompress() { return DeCompressFile(); }
+
+void Tlzrw1::SetCaption(std::string text) {
+    FCaption = std::move(text);
+    if (OnCaption) OnCaption(FCaption);
+}
+
+void Tlzrw1::ProcessMessages() {
+    if (OnProcessMessages) OnProcessMessages();
+}
+
+void Tlzrw1::ShowProgress(const char* coding) {
+    if (Visible)
+        SetCaption(std::string("(") + coding + ") Bytes in : " + std::to_string(InSize) +
+                   " Bytes out : " + std::to_string(OutSize));
+}
+
+std::string Tlzrw1::ReadFailure(const char* suffix) const {
+    return (UseStream ? std::string("Lzrw1 : Error reading from input stream !")
+                      : "Lzrw1 : Error reading from input file : " + InputFile) +
+           suffix;
+}
+
+void Tlzrw1::AllocateBuffers(const char* failure) {
+    SRCBuf.reset(new (std::nothrow) BufferArray);
+    DSTBuf.reset(new (std::nothrow) BufferArray);
+    if (!SRCBuf || !DSTBuf) {
+        ReleaseBuffers();
+        throw ELzrw1Exception(failure);
+    }
+}
+
+void Tlzrw1::ReleaseBuffers() {
+    SRCBuf.reset();
+    DSTBuf.reset();
+}
+
+void Tlzrw1::CheckRead(std::int64_t count, std::int64_t wanted) {
+    if (count != wanted) throw ELzrw1Exception(ReadFailure(""));
+    ProcessMessages();
+}
+
+void Tlzrw1::CheckWrite(std::int64_t count, std::int64_t wanted) {
+    if (count != wanted)
+        throw ELzrw1Exception(UseStream ? std::string("Lzrw1 : Error writing to output stream !")
+                                        : "Lzrw1 : Error writing to output file : " + OutputFile);
+    ProcessMessages();
+}
+
+void Tlzrw1::ReadExactly(Io& io, void* data, std::int64_t count) { CheckRead(io.in->Read(data, count), count); }
+
+void Tlzrw1::WriteAll(Io& io, const void* data, std::int64_t count) {
+    CheckWrite(count == 0 ? 0 : io.out->Write(data, count), count);
+    OutSize += count;
+}
+
+void Tlzrw1::OpenStreams(Io& io) {
+    if (UseStream) {
+        if (!InputStream || InputStream->Seek(0, TSeekOrigin::Current) < 0)
+            throw ELzrw1Exception("Lzrw1 (de)compression : Failed to initialize input stream !");
+        if (!OutputStream || OutputStream->Seek(0, TSeekOrigin::Current) < 0)
+            throw ELzrw1Exception("Lzrw1 (de)compression : Failed to initialize output stream !");
+        io.in = InputStream;
+        io.out = OutputStream;
+        return;
+    }
+    io.inFile = std::make_unique<TFileStream>(InputFile);
+    if (!io.inFile->IsOpen()) throw ELzrw1Exception("Lzrw1 (de)compression : Failed to open input file : " + InputFile);
+    try {
+        io.outFile = std::make_unique<AtomicFile>(OutputFile);
+    } catch (const std::exception&) {
+        throw ELzrw1Exception("Lzrw1 (de)compression : Failed to open output file : " + OutputFile);
+    }
+    io.outFileStream = std::make_unique<TFileStream>(io.outFile->fd());
+    io.in = io.inFile.get();
+    io.out = io.outFileStream.get();
+}
+
+void Tlzrw1::CloseStreams(Io& io) {
+    if (!io.outFile) return;
+    try {
+        io.outFile->Commit();
+    } catch (const std::exception&) {
+        CheckWrite(0, 1);
+    }
+}
+
+std::int64_t Tlzrw1::InputSize(const char* fileFailure, const char* streamFailure) {
+    std::int64_t size = -1;
+    if (UseStream) {
+        if (InputStream) size = InputStream->Size();
+    } else {
+        size = TFileStream(InputFile).Size();
+    }
+    // The header holds the size as a signed 32-bit number.
+    if (size < 0 || size > std::numeric_limits<std::int32_t>::max())
+        throw ELzrw1Exception(UseStream ? std::string(streamFailure) : fileFailure + InputFile);
+    return size;
+}
+
+std::int64_t Tlzrw1::CompressFile() {
+    const TCompressMode mode = CompressMode == TCompressMode::Auto ? GetBestMode() : CompressMode;
+    AllocateBuffers("Lzrw1 (de)compression : Failed to get memory for I/O buffers !");
+    const compress_detail::OnExit release{[this] { ReleaseBuffers(); }};
+    const std::int32_t CompIdentifier = mode == TCompressMode::Fast ? kLzrw1Identifier : kLzhIdentifier;
+    Size = InputSize("Lzrw1 compression : Failed to obtain the size of : ",
+                     "Lzrw1 compression : Failed to obtain the size of the input stream !");
+    Io io;
+    OpenStreams(io);
+    OutSize = 0;
+    InSize = 0;
+    std::uint8_t field[4];
+    PutInt32(field, CompIdentifier);
+    WriteAll(io, field, 4);
+    PutInt32(field, static_cast<std::int32_t>(Size));
+    WriteAll(io, field, 4);
+    if (mode == TCompressMode::Fast)
+        LZrw1Compress(io);
+    else
+        LZHCompress(io);
+    CloseStreams(io);
+    if (Visible)
+        SetCaption((UseStream ? std::string("Lzrw1 : inputstream") : InputFile + " : Lzrw1 :") +
+                   " successfully compressed at " + Percent(OutSize, InSize) + "%");
+    return OutSize;
+}
+
+std::int64_t Tlzrw1::DeCompressFile() {
+    AllocateBuffers("Lzrw1 (de)compression : Failed to get memory for I/O buffers !");
+    const compress_detail::OnExit release{[this] { ReleaseBuffers(); }};
+    Io io;
+    OpenStreams(io);
+    std::uint8_t field[4];
+    ReadExactly(io, field, 4);
+    const std::int32_t Identifier = GetInt32(field);
+    if (Identifier != kLzrw1Identifier && Identifier != kLzhIdentifier)
+        throw ELzrw1Exception(UseStream ? std::string("Lzrw1 decompression : input stream contains no valid header !")
+                                        : InputFile + " : Lzrw1 decompression : this file has no valid header !");
+    InSize = 4;
+    OutSize = 0;
+    if (Identifier == kLzrw1Identifier)
+        LZrw1Decompress(io);
+    else
+        LZHDecompress(io);
+    CloseStreams(io);
+    if (Visible)
+        SetCaption((UseStream ? std::string("LZrw1 : inputstream") : InputFile + " : Lzrw1 :") +
+                   " successfully decompressed at " + Percent(OutSize, InSize) + "%");
+    return OutSize;
+}
+
+void Tlzrw1::ReadSizeField(Io& io) {
+    std::uint8_t field[4];
+    ReadExactly(io, field, 4);
+    Size = GetInt32(field);
+    InSize += 4;
+}
+
+void Tlzrw1::LZrw1Compress(Io& io) {
+    std::int64_t SRCSize = kBlock;
+    InSize = 0;
+    while (SRCSize == kBlock) {
+        SRCSize = io.in->Read(SRCBuf->data(), kBlock);
+        if (SRCSize < 0) throw ELzrw1Exception(ReadFailure(" (LZRW1/KH)"));
+        ProcessMessages();
+        InSize += SRCSize;
+        const std::uint16_t DSTSize =
+            FLZR.Compression(SRCBuf->data(), DSTBuf->data(), static_cast<std::uint32_t>(SRCSize));
+        const std::uint8_t length[2] = {static_cast<std::uint8_t>(DSTSize), static_cast<std::uint8_t>(DSTSize >> 8)};
+        WriteAll(io, length, 2);
+        WriteAll(io, DSTBuf->data(), DSTSize);
+        ShowProgress("LZRW1/KH");
+    }
+}
+
+void Tlzrw1::LZrw1Decompress(Io& io) {
+    ReadSizeField(io);
+    std::int64_t DSTSize = kBlock;
+    // The writer marks the last block by its decoding to fewer than 32768 bytes.
+    while (DSTSize == kBlock) {
+        std::uint8_t length[2];
+        ReadExactly(io, length, 2);
+        const std::uint32_t L = length[0] | static_cast<std::uint32_t>(length[1]) << 8;
+        if (L > kLargestBlock) CheckRead(0, L);  // no coder writes such a block, nor does it fit the buffer
+        ReadExactly(io, SRCBuf->data(), L);
+        InSize += L + 2;
+        DSTSize = TLZR::Decompression(SRCBuf->data(), DSTBuf->data(), L);
+        if (DSTSize < 0) throw ELzrw1Exception(kLzrSizeMismatch);
+        WriteAll(io, DSTBuf->data(), DSTSize);
+        ShowProgress("LZRW1/KH");
+    }
+    if (OutSize != Size) throw ELzrw1Exception(kLzrSizeMismatch);
+}
+
+void Tlzrw1::LZHCompress(Io& io) {
+    Reader reader(*this, io);
+    Writer writer(*this, io);
+    FLZH.LZHPack(reader, writer);
+}
+
+void Tlzrw1::LZHDecompress(Io& io) {
+    ReadSizeField(io);
+    Reader reader(*this, io);
+    Writer writer(*this, io);
+    FLZH.LZHUnpack(Size, reader, writer);
+    if (OutSize != Size) throw ELzrw1Exception(kLzhSizeMismatch);
+}
+
+std::vector<std::uint8_t> CompressBuffer(std::span<const std::uint8_t> data, TCompressMode mode) {
+    TMemoryStream in(data);
+    TMemoryStream out;
+    Tlzrw1 lzrw1;
+    lzrw1.CompressMode = mode;
+    lzrw1.UseStreams(in, out);
+    lzrw1.Compress();
+    return out.TakeBytes();
+}
+
+std::vector<std::uint8_t> DecompressBuffer(std::span<const std::uint8_t> container) {
+    TMemoryStream in(container);
+    TMemoryStream out;
+    Tlzrw1 lzrw1;
+    lzrw1.UseStreams(in, out);
+    lzrw1.Decompress();
+    return out.TakeBytes();
+}
+
+}  // namespace cv3

@@ -1,0 +1,170 @@
+#include "compress/Lzrw1Kh.h"
+
+#include "compress/MatchLength.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace cv3 {
+
+namespace {
+
+constexpr std::uint32_t kMaxOffset = 4095;
+constexpr std::uint32_t kMinCopy = 3;
+constexpr std::uint32_t kMaxCopy = 18;
+constexpr std::uint32_t kMinRun = 16;
+constexpr std::uint32_t kMaxRun = 4095;
+constexpr std::uint8_t kFlagCompressed = 0x40;
+constexpr std::uint8_t kFlagStored = 0x80;
+
+// Hash of the three bytes at Source[X]; bytes at or beyond SourceSize count as 0. They can only be
+// missing within the last two positions, where no match of 3 bytes fits, so they never change the
+// coded block.
+inline std::uint32_t HashAt(const std::uint8_t* Source, std::uint32_t X, std::uint32_t SourceSize) {
+    std::uint32_t b1 = 0;
+    std::uint32_t b2 = 0;
+    if (X + 2 < SourceSize) {
+        b1 = Source[X + 1];
+        b2 = Source[X + 2];
+    } else if (X + 1 < SourceSize) {
+        b1 = Source[X + 1];
+    }
+    const std::uint32_t v = (((static_cast<std::uint32_t>(Source[X]) << 4) ^ b1) << 4) ^ b2;
+    return ((v * 40543u) >> 4) & 0xFFF;
+}
+
+inline std::uint32_t RunLength(const std::uint8_t* p, std::uint32_t limit) {
+    std::uint32_t r = 1;
+    while (r < limit && p[r] == p[0]) ++r;
+    return r;
+}
+
+}  // namespace
+
+TLZR::TLZR() : Hash(new (std::nothrow) HashTable) {
+    if (!Hash) throw ELzrw1KHCompressor("LZRW1KH : no memory for HASH table");
+}
+
+bool TLZR::GetMatch(const std::uint8_t* Source, std::uint32_t X, std::uint32_t SourceSize, std::uint32_t& Size,
+                    std::uint32_t& Pos) {
+    std::int16_t& slot = (*Hash)[HashAt(Source, X, SourceSize)];
+    const std::int32_t P = slot;
+    slot = static_cast<std::int16_t>(X);
+    if (P < 0 || X - static_cast<std::uint32_t>(P) > kMaxOffset) return false;
+    Size = compress_detail::CommonLength(Source + X, Source + P, std::min(kMaxCopy, SourceSize - X));
+    Pos = static_cast<std::uint32_t>(P);
+    return Size >= kMinCopy;
+}
+
+std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, std::uint32_t SourceSize) {
+    Hash->fill(-1);
+    Dest[0] = kFlagCompressed;
+    std::uint32_t X = 0;
+    std::uint32_t Y = 3;
+    std::uint32_t Z = 1;
+    std::uint32_t Bit = 0;
+    std::uint32_t Command = 0;
+    while (X < SourceSize && Y <= SourceSize) {
+        if (Bit == 16) {
+            Dest[Z] = static_cast<std::uint8_t>(Command >> 8);
+            Dest[Z + 1] = static_cast<std::uint8_t>(Command);
+            Z = Y;
+            Y += 2;
+            Bit = 0;
+        }
+        // The run test comes first, so a run is a run item even where a copy would also fit.
+        const std::uint32_t R = RunLength(Source + X, std::min(kMaxRun, SourceSize - X));
+        std::uint32_t Size = 0;
+        std::uint32_t Pos = 0;
+        if (R >= kMinRun) {
+            Dest[Y] = 0;
+            Dest[Y + 1] = static_cast<std::uint8_t>((R - kMinRun) >> 8);
+            Dest[Y + 2] = static_cast<std::uint8_t>(R - kMinRun);
+            Dest[Y + 3] = Source[X];
+            Y += 4;
+            X += R;
+            Command = (Command << 1) | 1;
+        } else if (GetMatch(Source, X, SourceSize, Size, Pos)) {
+            const std::uint32_t K = ((X - Pos) << 4) + (Size - kMinCopy);
+            Dest[Y] = static_cast<std::uint8_t>(K >> 8);
+            Dest[Y + 1] = static_cast<std::uint8_t>(K);
+            Y += 2;
+            X += Size;
+            Command = (Command << 1) | 1;
+        } else {
+            Dest[Y++] = Source[X++];
+            Command <<= 1;
+        }
+        ++Bit;
+    }
+    Command = Bit == 0 ? 0 : Command << (16 - Bit);
+    Dest[Z] = static_cast<std::uint8_t>(Command >> 8);
+    Dest[Z + 1] = static_cast<std::uint8_t>(Command);
+    if (Y > SourceSize) {
+        Dest[0] = kFlagStored;
+        if (SourceSize > 0) std::memcpy(Dest + 1, Source, SourceSize);
+        Y = SourceSize + 1;
+    }
+    return static_cast<std::uint16_t>(Y);
+}
+
+std::int32_t TLZR::Decompression(const std::uint8_t* Source, std::uint8_t* Dest, std::uint32_t SourceSize) {
+    if (SourceSize <= 1) return 0;
+    if (Source[0] == kFlagStored) {
+        if (SourceSize - 1 > kLzrBlockSize) return -1;
+        std::memcpy(Dest, Source + 1, SourceSize - 1);
+        return static_cast<std::int32_t>(SourceSize - 1);
+    }
+    // Any other flag is read as a compressed block. A block of two bytes holds no item.
+    if (SourceSize < 3) return 0;
+    std::uint32_t X = 0;
+    std::uint32_t Y = 3;
+    std::uint32_t Command = (static_cast<std::uint32_t>(Source[1]) << 8) | Source[2];
+    std::uint32_t Bit = 16;
+    while (Y < SourceSize) {
+        if (Bit == 0) {
+            // A control word is only ever followed by at least one item.
+            if (SourceSize - Y < 3) return -1;
+            Command = (static_cast<std::uint32_t>(Source[Y]) << 8) | Source[Y + 1];
+            Y += 2;
+            Bit = 16;
+        }
+        if ((Command & 0x8000) == 0) {
+            if (X >= kLzrBlockSize) return -1;
+            Dest[X++] = Source[Y++];
+        } else {
+            if (SourceSize - Y < 2) return -1;
+            const std::uint32_t Off = (static_cast<std::uint32_t>(Source[Y]) << 4) | (Source[Y + 1] >> 4);
+            if (Off != 0) {
+                const std::uint32_t Len = (Source[Y + 1] & 15u) + kMinCopy;
+                if (Off > X || kLzrBlockSize - X < Len) return -1;
+                std::uint8_t* to = Dest + X;
+                const std::uint8_t* from = to - Off;
+                if (Off >= 8 && kLzrBlockSize - X >= 24) {
+                    // Three 8-byte moves cover the longest copy; each reads only bytes already written.
+                    std::memcpy(to, from, 8);
+                    std::memcpy(to + 8, from + 8, 8);
+                    std::memcpy(to + 16, from + 16, 8);
+                } else {
+                    for (std::uint32_t k = 0; k < Len; ++k) to[k] = from[k];
+                }
+                X += Len;
+                Y += 2;
+            } else {
+                if (SourceSize - Y < 4) return -1;
+                const std::uint32_t Len =
+                    ((static_cast<std::uint32_t>(Source[Y + 1]) << 8) | Source[Y + 2]) + kMinRun;
+                if (kLzrBlockSize - X < Len) return -1;
+                std::memset(Dest + X, Source[Y + 3], Len);
+                X += Len;
+                Y += 4;
+            }
+        }
+        Command <<= 1;
+        --Bit;
+    }
+    return static_cast<std::int32_t>(X);
+}
+
+}  // namespace cv3

@@ -1,0 +1,79 @@
+// TStream: the byte stream that the container reads and writes in stream mode, with a memory and a
+// file implementation.
+//
+// A stream has a size, a position, and reads and writes at the position. Failures are results, not
+// exceptions: the container turns them into its own messages.
+//
+// Thread-safety: a stream may be used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace cv3 {
+
+enum class TSeekOrigin { Beginning, Current, End };
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    // The total size in bytes, or -1 when it cannot be found.
+    virtual std::int64_t Size() = 0;
+    // Moves the position; returns the new position, or -1 (position unchanged) on failure.
+    virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
+    // Reads up to count bytes at the position; returns the number read (fewer only at the end of
+    // the stream), or -1 on failure.
+    virtual std::int64_t Read(void* data, std::int64_t count) = 0;
+    // Writes count bytes at the position; returns the number written (fewer on failure).
+    virtual std::int64_t Write(const void* data, std::int64_t count) = 0;
+
+    std::int64_t Position() { return Seek(0, TSeekOrigin::Current); }
+};
+
+// A growable stream in memory. Writing beyond the end extends it.
+class TMemoryStream final : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+
+    std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t Read(void* data, std::int64_t count) override;
+    std::int64_t Write(const void* data, std::int64_t count) override;
+
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    // Hands over the content and leaves the stream empty.
+    std::vector<std::uint8_t> TakeBytes();
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
+// A stream over an open file descriptor.
+class TFileStream final : public TStream {
+public:
+    // Opens `file` for reading only; IsOpen() tells whether that worked.
+    explicit TFileStream(const std::filesystem::path& file);
+    // Uses `fd`, which stays the caller's: it is not closed.
+    explicit TFileStream(int fd) : fd_(fd), owned_(false) {}
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    std::int64_t Size() override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t Read(void* data, std::int64_t count) override;
+    std::int64_t Write(const void* data, std::int64_t count) override;
+
+private:
+    int fd_ = -1;
+    bool owned_ = true;
+};
+
+}  // namespace cv3
