@@ -1,0 +1,93 @@
+// cv3 images: a TNF channel list to the receiver's two memory images and the descriptor, the
+// working files a download file is made from.
+#include "Command.h"
+
+#include "convert/CfgDescriptor.h"
+#include "convert/DefineValues.h"
+#include "convert/ImageVerification.h"
+#include "convert/MenuLayout.h"
+#include "convert/ReceiverImages.h"
+#include "convert/TnfReader.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace cv3::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    std::string input;
+    std::string outputDir;
+    VariantOptions variant;
+    bool force = false;
+    bool showChecks = false;
+};
+
+// The builders' output is checked before anything is written: an image that the receiver would
+// reject must never reach a download file.
+void Verify(const TReceiverImages& images, const Options& o, const TDefineValues& d, bool show) {
+    const TImageReport config = VerifyMenuConfigImage(images.config, o.variant.MenuType(), d, o.variant.LastAntenna());
+    const TImageReport service = VerifyServiceConfigImage(images.service.image, d);
+    if (show) std::printf("%s:\n%s%s:\n%s", kConfigRawName, config.Describe().c_str(), kServiceRawName,
+                          service.Describe().c_str());
+    if (!config.ok() || !service.ok())
+        throw Failure("the built images fail their own checks:\n" + config.Describe() + service.Describe());
+    std::printf("verified: %zu checks of %s and %zu of %s pass\n", config.checks.size(), kConfigRawName,
+                service.checks.size(), kServiceRawName);
+}
+
+void Run(const Options& o) {
+    const std::uint32_t systemId = o.variant.SystemId();
+    const fs::path dir = o.outputDir;
+    for (const char* name : {kConfigRawName, kServiceRawName, kDescriptorName}) RefuseExisting(dir / name, o.force);
+
+    auto model = MakeChannelModel();
+    const TnfReadResult read = ReadTnfFile(o.input, *model);
+    if (read.status == TnfReadStatus::CorruptHeader) {  // the box has said it; nothing is written
+        SetExitCode(kExitFailed);
+        return;
+    }
+    if (!read.ok()) throw Failure(read.error);
+
+    const TDefineValues d = SetupDefineValue(o.variant.FlashType());
+    CheckData(model->menu, o.variant.FlashType());
+    const TReceiverImages images =
+        BuildReceiverImages(*model, o.variant.MenuType(), d, o.variant.LastAntenna(), systemId);
+    Verify(images, o, d, o.showChecks);
+
+    fs::create_directories(dir);
+    const auto paths = WriteReceiverImages(dir, images);
+    const DTServiceTable& table = model->services;
+    const TMenuLayout menu = MenuLayout(o.variant.MenuType());
+    std::printf("wrote %s (%zu bytes, menu variant %d, %zu antennas at %u)\n", paths[0].c_str(),
+                images.config.size(), menu.variant, AntennaCount(o.variant.LastAntenna()), d.EEP_ANT_OFFSET);
+    std::printf("wrote %s (%zu bytes, flash variant %d: %u of %u TV and %u of %u radio services, %u TS, "
+                "%u networks, %u providers)\n",
+                paths[1].c_str(), images.service.image.size(), o.variant.flash, images.service.wTVNum,
+                table.wTVNum, images.service.wRadioNum, table.wRadioNum, model->transportStreams.wTSNum,
+                model->networks.wNetworkNum, model->providers.wProviderNum);
+    std::printf("wrote %s (ID $%08X, service image at flash address 0x%X)\n", paths[2].c_str(),
+                static_cast<unsigned>(systemId & 0xFFFFF000u), static_cast<unsigned>(d.FLASH_ADDRESS));
+}
+
+void Setup(CLI::App& tool) {
+    auto* command = tool.add_subcommand("images", "build the receiver's EEPROM and flash images and the "
+                                                  "descriptor from a TNF channel list");
+    static Options o;
+    command->add_option("input", o.input, "TNF channel list")->required();
+    command->add_option("-o,--output", o.outputDir, "directory for Config.raw, Service.raw and tovix.cfg "
+                                                    "(created if missing)")
+        ->required();
+    o.variant.AddTo(*command, true, true);
+    command->add_flag("--force", o.force, "overwrite existing files");
+    command->add_flag("--checks", o.showChecks, "list every checksum and mark of the built images");
+    command->callback([] { Run(o); });
+}
+
+const Registrar registrar(20, Setup);
+
+}  // namespace
+}  // namespace cv3::cli
