@@ -4,6 +4,7 @@
 // A conversion fills one `ChannelModel` from a single source (a TNF file or the receiver images) and
 // hands it to a single target. Tables refer to one another by index from 0. The model is plain data:
 // a value-initialised `ChannelModel` is all zero bytes, which is the state every reader starts from.
+// Records compare field by field (names by their text).
 // It is large (about 450 KB), so allocate it on the heap (`MakeChannelModel`).
 //
 // Thread safety: none; a model belongs to the one conversion that uses it.
@@ -64,6 +65,8 @@ struct DTServiceInfo {
     std::uint32_t pTSIndex;
     std::uint32_t pProviderIndex;
     ShortString szServiceName;
+
+    bool operator==(const DTServiceInfo&) const = default;
 };
 
 struct DTServiceTable {
@@ -74,6 +77,8 @@ struct DTServiceTable {
     std::uint16_t wRadioIdx;      // unused
     std::uint16_t wPrevRadioIdx;  // unused
     std::array<DTServiceInfo, kMaxServices> SVCInfo;
+
+    bool operator==(const DTServiceTable&) const = default;
 };
 
 struct DTSATTSInfo {
@@ -82,6 +87,8 @@ struct DTSATTSInfo {
     std::uint16_t wPosition;  // raw reader only
     std::uint8_t ucPolarization;
     std::uint8_t ucFEC;
+
+    bool operator==(const DTSATTSInfo&) const = default;
 };
 
 struct DTTSInfo {
@@ -91,32 +98,44 @@ struct DTTSInfo {
     std::uint32_t pNetworkIndex;
     DTSATTSInfo SATTSInfo;
     std::uint32_t dwSmatvDiff;  // raw reader only
+
+    bool operator==(const DTTSInfo&) const = default;
 };
 
 struct DTTSTable {
     std::uint16_t wTSNum;
     std::array<DTTSInfo, kMaxTransportStreams> TSInfo;
+
+    bool operator==(const DTTSTable&) const = default;
 };
 
 struct DTNetworkInfo {
     std::uint16_t wNetworkId;
     std::uint16_t reserved;
     ShortString szNetworkName;
+
+    bool operator==(const DTNetworkInfo&) const = default;
 };
 
 struct DTNetworkTable {
     std::uint16_t wNetworkNum;
     std::array<DTNetworkInfo, kMaxNetworks> NetworkInfo;
+
+    bool operator==(const DTNetworkTable&) const = default;
 };
 
 struct DTProviderInfo {
     std::uint8_t NilHeader;  // unused by the conversions
     ShortString szProviderName;
+
+    bool operator==(const DTProviderInfo&) const = default;
 };
 
 struct DTProviderTable {
     std::uint16_t wProviderNum;
     std::array<DTProviderInfo, kMaxProviders> ProviderInfo;
+
+    bool operator==(const DTProviderTable&) const = default;
 };
 
 // Indexed [group][list] and [group][list][entry].
@@ -124,6 +143,8 @@ struct DTFavoriteTable {
     std::array<std::array<std::uint16_t, kFavoriteLists>, kFavoriteGroups> wFavNum;
     std::array<std::array<std::array<std::uint16_t, kMaxFavorites>, kFavoriteLists>, kFavoriteGroups>
         FavIndex;
+
+    bool operator==(const DTFavoriteTable&) const = default;
 };
 
 struct TAntennaItem {
@@ -140,6 +161,8 @@ struct TAntennaItem {
 
     // The name up to its first NUL (all 16 bytes when there is none).
     std::string_view name() const;
+
+    bool operator==(const TAntennaItem&) const = default;
 };
 
 using TAntennaList = std::array<TAntennaItem, kAntennaSlots>;
@@ -194,6 +217,8 @@ struct TMenuConfigItem {
     std::uint16_t wAudioPID;
     std::uint16_t wPCRPID;
     std::uint16_t wFakeServiceId;
+
+    bool operator==(const TMenuConfigItem&) const = default;
 };
 
 // The seven areas of one conversion.
@@ -205,6 +230,8 @@ struct ChannelModel {
     DTFavoriteTable favorites;
     TAntennaList antennas;
     TMenuConfigItem menu;
+
+    bool operator==(const ChannelModel&) const = default;
 };
 
 // A zero-filled model on the heap.

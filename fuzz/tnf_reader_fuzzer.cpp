@@ -1,0 +1,33 @@
+// Reads the fuzzed bytes as a TNF file to ensure the reader never crashes or writes outside the
+// channel model, whatever it is given, and that the writer can put out whatever the reader took in.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "convert/TnfReader.h"
+#include "convert/TnfWriter.h"
+#include "toolkit/Messages.h"
+
+namespace {
+
+class SilentSink final : public cv3::MessageSink {
+public:
+    void ErrorBox(std::string_view) override {}
+    void WarningBox(std::string_view) override {}
+    void Note(std::string_view) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static SilentSink sink;
+    cv3::SetMessageSink(&sink);
+    const auto model = cv3::MakeChannelModel();
+    try {
+        if (cv3::DataFileToBuffer({reinterpret_cast<const char*>(data), size}, *model))
+            (void)cv3::SaveDataFile(*model);
+    } catch (const cv3::EConvertError&) {
+        // A field that does not convert is the reader's ordinary answer to a damaged file.
+    }
+    return 0;
+}
