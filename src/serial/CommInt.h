@@ -1,0 +1,144 @@
+// The serial port component: a terminal device in raw mode with an event thread.
+//
+// `Open` opens `DeviceName` (see DeviceNames.h) for exclusive use, puts it in raw mode, applies the
+// line settings and starts a `TCommEventThread`, which hands every line event to the GUI thread;
+// there the port calls its handlers (`OnRxChar` with the number of bytes waiting). `Read` takes what
+// is queued and never waits; `Write` waits at most `WriteTimeout`. `Close` restores the terminal as
+// it was found; it returns at once and may be called from inside a handler.
+//
+// Thread-safety: every call, and every handler, is on the GUI thread (GuiLoop.h). After `Close`
+// (from a handler, a timer, the destructor) no handler is called again.
+//
+// What Linux offers of the line events: evRxChar only. A device that goes away while open (adapter
+// unplugged, peer closed) is shown once as an error through the loop. The queue sizes are kept and
+// checked but not requested: terminal drivers have fixed queues, and so the XON/XOFF thresholds
+// (ReadBufSize / 4) have no equivalent either. fcDTR raises "Error updating DataControlBlock".
+#pragma once
+
+#include "serial/CommEventChars.h"
+#include "serial/CommEventThread.h"
+#include "serial/CommObjs.h"
+#include "serial/CommTypes.h"
+
+#include <termios.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace cv3 {
+
+class TCustomComm;
+using TNotifyEvent = std::function<void(TCustomComm& sender)>;
+using TCommRxCharEvent = std::function<void(TCustomComm& sender, int count)>;
+using TCommErrorEvent = std::function<void(TCustomComm& sender, int errors)>;
+
+class TCustomComm {
+public:
+    // Defaults: "Com2", time-outs 1000 ms, queues 4096/2048, all nine events, br9600, paNone, sb10,
+    // da8, no options, fcDefault. The device stays closed.
+    TCustomComm();
+    virtual ~TCustomComm();
+    TCustomComm(const TCustomComm&) = delete;
+    TCustomComm& operator=(const TCustomComm&) = delete;
+
+    // Raises ECommError with the port's texts (CommTypes.h); after a failure in the line settings the
+    // device stays open and Close releases it.
+    void Open();
+    void Close();
+    bool Enabled() const { return FHandle >= 0; }
+
+    // Sends `count` bytes; the number sent, or -1 when they did not all go within WriteTimeout.
+    // Raises "Write error" when the device refuses them.
+    int Write(const void* buffer, int count);
+    // Takes up to `count` bytes that are already queued (with coNullStrip, zero bytes are dropped);
+    // the number taken, 0 when nothing is queued. Raises "Read error" when the device fails.
+    int Read(void* buffer, int count);
+
+    void Lock() { FCriticalSection.Enter(); }
+    void Unlock() { FCriticalSection.Leave(); }
+
+    // DeviceName, MonitorEvents and the queue sizes cannot change while open ("Port already assigned
+    // (open)"); the line settings apply at once to an open device.
+    const std::string& DeviceName() const { return FDeviceName; }
+    void SetDeviceName(const std::string& name);
+    int ReadTimeout() const { return FReadTimeout; }
+    void SetReadTimeout(int ms) { FReadTimeout = ms; }
+    int WriteTimeout() const { return FWriteTimeout; }
+    void SetWriteTimeout(int ms) { FWriteTimeout = ms; }
+    int ReadBufSize() const { return FReadBufSize; }
+    void SetReadBufSize(int size);
+    int WriteBufSize() const { return FWriteBufSize; }
+    void SetWriteBufSize(int size);
+    TCommEventTypes MonitorEvents() const { return FMonitorEvents; }
+    void SetMonitorEvents(TCommEventTypes events);
+    TBaudrate BaudRate() const { return FBaudRate; }
+    void SetBaudRate(TBaudrate rate);
+    TParity Parity() const { return FParity; }
+    void SetParity(TParity parity);
+    TStopbits Stopbits() const { return FStopbits; }
+    void SetStopbits(TStopbits stopbits);
+    TDatabits Databits() const { return FDatabits; }
+    void SetDatabits(TDatabits databits);
+    TCommOptions Options() const { return FOptions; }
+    void SetOptions(TCommOptions options);
+    TFlowControl FlowControl() const { return FFlowControl; }
+    void SetFlowControl(TFlowControl flow);
+    TCommEventChars& EventChars() { return FEventChars; }
+
+    // The device descriptor while open, else -1; and the path that DeviceName stands for.
+    int Handle() const { return FHandle; }
+    std::string DevicePath() const;
+
+    // Applies the line settings to an open device and reads them back; nothing while closed.
+    // Raises "Error updating DataControlBlock".
+    void UpdateDataControlBlock();
+
+    TNotifyEvent OnBreak, OnCts, OnDsr, OnRing, OnRlsd, OnRxFlag, OnTxEmpty;
+    TCommErrorEvent OnError;
+    TCommRxCharEvent OnRxChar;
+
+protected:
+    void CheckOpen() const;
+    // Opens the device: exclusive, non-blocking, a terminal, raw mode. Subclasses may replace it.
+    virtual void CreateHandle();
+    // Lets output drain (at most WriteTimeout), purges both queues, restores the settings found at
+    // open, gives up exclusive use and closes the device.
+    void DestroyHandle();
+    void UpdateCommTimeouts();
+    void InitHandshaking(termios& settings);
+    void HandleCommEvent(TCommEventThread& sender, std::uint32_t eventMask);
+
+private:
+    // Stores a setting that cannot change while open.
+    template <typename T>
+    void SetLockedSetting(T& field, const T& value);
+    // Stores a line setting and applies it to an open device.
+    template <typename T>
+    void SetLineSetting(T& field, T value);
+
+    int FHandle = -1;
+    termios FDCB{};       // as last read from and written to the device
+    termios FOriginal{};  // as found at open, restored at close
+    std::string FDeviceName = "Com2";
+    TCriticalSection FCriticalSection;
+    int FReadTimeout = 1000;
+    int FWriteTimeout = 1000;
+    int FReadBufSize = 4096;
+    int FWriteBufSize = 2048;
+    TCommEventTypes FMonitorEvents = kAllCommEvents;
+    TBaudrate FBaudRate = br9600;
+    TParity FParity = paNone;
+    TStopbits FStopbits = sb10;
+    TDatabits FDatabits = da8;
+    std::shared_ptr<TCommEventThread> FEventThread;
+    TCommEventChars FEventChars{*this};
+    TCommOptions FOptions = 0;
+    TFlowControl FFlowControl = fcDefault;
+};
+
+// The component the dialogs own.
+class TComm : public TCustomComm {};
+
+}  // namespace cv3

@@ -1,0 +1,158 @@
+// The event thread and the hand-over: what reaches OnRxChar, and what happens around Close.
+#include "PtyPair.h"
+
+#include "serial/CommInt.h"
+#include "toolkit/GuiLoop.h"
+#include "toolkit/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace cv3 {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = RecordingMessageSink::Message::Kind;
+
+class CommEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        comm->SetDeviceName(pty.slavePath());
+        comm->SetFlowControl(fcNone);
+    }
+    void TearDown() override {
+        comm.reset();
+        EXPECT_TRUE(test::EventThreadsGone());
+    }
+    // Reads at most 128 bytes per event, as the transfer dialogs do.
+    void CollectBytes() {
+        comm->OnRxChar = [this](TCustomComm& sender, int count) {
+            EXPECT_GT(count, 0);
+            EXPECT_TRUE(Gui().IsGuiThread());
+            ++events;
+            char buffer[128];
+            const int n = sender.Read(buffer, std::min(count, 128));
+            received.append(buffer, static_cast<std::size_t>(n));
+        };
+    }
+
+    test::PtyPair pty;
+    std::unique_ptr<TComm> comm = std::make_unique<TComm>();
+    RecordingMessageSink sink;
+    ScopedMessageSink recording{sink};
+    std::string received;
+    int events = 0;
+};
+
+TEST_F(CommEventsTest, BytesArriveOnTheGuiThreadAndAddUp) {
+    CollectBytes();
+    comm->Open();
+    pty.Send("x");
+    ASSERT_TRUE(test::PumpUntil([&] { return received.size() == 1; }));
+    std::string burst;
+    for (int i = 0; i < 300; ++i) burst += static_cast<char>(i);
+    pty.Send(burst);
+    ASSERT_TRUE(test::PumpUntil([&] { return received.size() == 301; }));
+    EXPECT_EQ(received, "x" + burst);
+    EXPECT_GE(events, 4);  // 300 bytes take at least three reads of 128
+    test::PumpFor(20ms);
+    EXPECT_EQ(received.size(), 301u);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(CommEventsTest, AnswersGoBackToThePeer) {
+    comm->OnRxChar = [](TCustomComm& sender, int count) {
+        char buffer[128];
+        const int n = sender.Read(buffer, std::min(count, 128));
+        for (int i = 0; i < n; ++i) buffer[i] = static_cast<char>(~buffer[i]);
+        sender.Write(buffer, n);
+    };
+    comm->Open();
+    std::string answers;
+    for (char c : std::string("\x02\x06\x03")) {
+        pty.Send(std::string(1, c));
+        ASSERT_TRUE(test::PumpUntil([&] {
+            answers += pty.Receive(0, 0ms);
+            return answers.size() == std::string("\x02\x06\x03").find(c) + 1;
+        }));
+    }
+    EXPECT_EQ(answers, std::string("\xFD\xF9\xFC"));
+}
+
+TEST_F(CommEventsTest, CloseInsideOnRxCharReturnsAndNoHandlerFollows) {
+    comm->OnRxChar = [this](TCustomComm& sender, int) {
+        ++events;
+        sender.Close();  // must not wait for the thread that waits for this handler
+        EXPECT_FALSE(sender.Enabled());
+    };
+    comm->Open();
+    pty.Send("abc");
+    ASSERT_TRUE(test::PumpUntil([&] { return events == 1; }));
+    pty.Send("def");
+    test::PumpFor(50ms);
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(test::EventThreadsGone());
+}
+
+TEST_F(CommEventsTest, DestroyingThePortInsideItsHandlerIsSafe) {
+    comm->OnRxChar = [this](TCustomComm&, int) {
+        ++events;
+        comm.reset();
+    };
+    comm->Open();
+    pty.Send("abc");
+    ASSERT_TRUE(test::PumpUntil([&] { return events == 1; }));
+    EXPECT_EQ(comm, nullptr);
+}
+
+TEST_F(CommEventsTest, AHandoverQueuedBeforeCloseIsDropped) {
+    CollectBytes();
+    comm->Open();
+    pty.Send("abc");
+    std::this_thread::sleep_for(50ms);  // the event thread has handed the event over; nobody pumps
+    comm->Close();
+    test::PumpFor(50ms);
+    EXPECT_EQ(events, 0);
+    EXPECT_TRUE(test::EventThreadsGone());
+}
+
+TEST_F(CommEventsTest, AHandlerErrorIsShownAndTheThreadGoesOn) {
+    comm->OnRxChar = [this](TCustomComm& sender, int count) {
+        char buffer[128];
+        received.append(buffer, static_cast<std::size_t>(sender.Read(buffer, std::min(count, 128))));
+        if (++events == 1) throw std::runtime_error("handler failed");
+    };
+    comm->Open();
+    pty.Send("a");
+    ASSERT_TRUE(test::PumpUntil([&] { return events == 1; }));
+    pty.Send("b");
+    ASSERT_TRUE(test::PumpUntil([&] { return events == 2; }));
+    EXPECT_EQ(received, "ab");
+    EXPECT_EQ(sink.Texts(Kind::Error), std::vector<std::string>{"handler failed"});
+}
+
+TEST_F(CommEventsTest, APeerThatHangsUpIsReportedOnceWithoutBusyWaiting) {
+    CollectBytes();
+    comm->Open();
+    pty.HangUp();
+    ASSERT_TRUE(test::PumpUntil([&] { return !sink.messages.empty(); }));
+    timespec cpu0{}, cpu1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    std::this_thread::sleep_for(200ms);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    const double cpuMs = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
+    EXPECT_LT(cpuMs, 50.0);
+    test::PumpFor(20ms);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].kind, Kind::Error);
+    EXPECT_EQ(sink.messages[0].text, "The serial device " + pty.slavePath() + " has gone away (Error: 5) ");
+    EXPECT_EQ(events, 0);
+}
+
+}  // namespace
+}  // namespace cv3

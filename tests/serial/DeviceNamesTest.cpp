@@ -1,0 +1,107 @@
+// Port names, the port list and the permission hint, on a stand-in /dev and /sys.
+#include "serial/DeviceNames.h"
+#include "serial/PermissionHint.h"
+#include "serial/SerialPorts.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace cv3 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeviceNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dev / "serial" / "by-id");
+        fs::create_directories(sys / "class" / "tty");
+    }
+    void Device(const std::string& name) { test::WriteText(dev / name, ""); }
+    // A /sys/class/tty entry; `device` is the device directory below /sys/devices, or "" for none.
+    fs::path Tty(const std::string& name, const std::string& device, const std::string& driver) {
+        const fs::path entry = sys / "class" / "tty" / name;
+        fs::create_directories(entry);
+        if (!device.empty()) {
+            fs::create_directories(sys / "devices" / device);
+            fs::create_directories(sys / "bus" / "drivers" / driver);
+            fs::create_symlink(sys / "devices" / device, entry / "device");
+            fs::create_symlink(sys / "bus" / "drivers" / driver, sys / "devices" / device / "driver");
+        }
+        return entry;
+    }
+
+    test::TempDir root;
+    fs::path dev = root / "dev";
+    fs::path sys = root / "sys";
+};
+
+TEST_F(DeviceNamesTest, ComNamesPreferUsbThenAcmThenTheBuiltInPorts) {
+    Device("ttyUSB0");
+    Device("ttyACM0");
+    Device("ttyACM1");
+    const std::string d = dev.string();
+    struct Case {
+        std::string name, path;
+    } cases[] = {
+        {"Com1", d + "/ttyUSB0"},        {"COM2", d + "/ttyACM1"},           {"com3", d + "/ttyS2"},
+        {"Com12", d + "/ttyS11"},        {"Com0", "Com0"},                   {"Com", "Com"},
+        {"Com2x", "Com2x"},              {"/dev/pts/4", "/dev/pts/4"},       {"Communication", "Communication"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DevicePath(c.name, dev), c.path) << c.name;
+    EXPECT_EQ(ComNameOf("ttyUSB0", dev), "Com1");
+    EXPECT_EQ(ComNameOf("ttyACM0", dev), "");  // Com1 is the USB adapter
+    EXPECT_EQ(ComNameOf("ttyACM1", dev), "Com2");
+    EXPECT_EQ(ComNameOf("ttyS0", dev), "");
+    EXPECT_EQ(ComNameOf("ttyS2", dev), "Com3");
+    EXPECT_EQ(ComNameOf("ttyAMA0", dev), "");
+}
+
+TEST_F(DeviceNamesTest, ListsPortsWithTheirUsbDescriptionAndStableNames) {
+    Device("ttyUSB0");
+    Device("ttyS0");
+    Device("ttyS1");
+    const std::string usb = "pci0/usb1/1-2";
+    Tty("ttyUSB0", usb + "/1-2:1.0/ttyUSB0", "ftdi_sio");
+    test::WriteText(sys / "devices" / usb / "idVendor", "abcd\n");
+    test::WriteText(sys / "devices" / usb / "idProduct", "1234\n");
+    test::WriteText(sys / "devices" / usb / "manufacturer", "Maker\n");
+    test::WriteText(sys / "devices" / usb / "product", "Serial Cable\n");
+    fs::create_symlink("../../ttyUSB0", dev / "serial" / "by-id" / "usb-Maker_Serial_Cable-if00-port0");
+    test::WriteText(Tty("ttyS1", "platform/serial8250/tty/ttyS1", "port") / "type", "0\n");  // no UART
+    test::WriteText(Tty("ttyS0", "platform/serial8250/tty/ttyS0", "port") / "type", "4\n");
+    Tty("tty1", "", "");  // a virtual terminal
+
+    const auto ports = ListSerialPorts(sys, dev);
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0].path, (dev / "ttyS0").string());
+    EXPECT_EQ(ports[0].comName, "");  // Com1 is the USB adapter
+    EXPECT_EQ(ports[0].driver, "port");
+    EXPECT_EQ(ports[0].description, "");
+    EXPECT_EQ(ports[1].path, (dev / "ttyUSB0").string());
+    EXPECT_EQ(ports[1].comName, "Com1");
+    EXPECT_EQ(ports[1].driver, "ftdi_sio");
+    EXPECT_EQ(ports[1].description, "Maker Serial Cable (abcd:1234)");
+    EXPECT_EQ(ports[1].byId, std::vector<std::string>{(dev / "serial" / "by-id" / "usb-Maker_Serial_Cable-if00-port0").string()});
+    EXPECT_TRUE(ports[1].accessible);
+}
+
+TEST_F(DeviceNamesTest, NoTtyClassMeansNoPorts) {
+    EXPECT_TRUE(ListSerialPorts(root / "nothing", dev).empty());
+}
+
+TEST_F(DeviceNamesTest, APermissionErrorGetsTheGroupHint) {
+    Device("ttyUSB0");
+    const std::string path = (dev / "ttyUSB0").string();
+    const std::string hint = PermissionHint(ECommError("", EACCES), path);
+    EXPECT_NE(hint.find(path), std::string::npos);
+    EXPECT_NE(hint.find("you must be in the group"), std::string::npos);
+    EXPECT_EQ(PermissionHint(ECommError("", ENOENT), path), "");
+    EXPECT_EQ(PermissionHint(ECommError("", -1), path), "");
+}
+
+}  // namespace
+}  // namespace cv3
