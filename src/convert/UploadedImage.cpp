@@ -42,6 +42,12 @@ std::vector<std::uint8_t> ReadFileStart(const std::filesystem::path& file, std::
 
 }  // namespace
 
+std::vector<std::uint8_t> Complement(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> out(bytes.size());
+    std::transform(bytes.begin(), bytes.end(), out.begin(), [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
+    return out;
+}
+
 std::size_t UploadedFlashOffset(const TDefineValues& define) {
     return kEepromImageSize + (define.threeBlock ? 0 : kSkippedFlashBlock);
 }
@@ -79,10 +85,12 @@ std::vector<std::uint8_t> MakeUploadedImage(std::span<const std::uint8_t> eeprom
                                     std::to_string(flash.size()) + " bytes, not " + std::to_string(kEepromImageSize) +
                                     " and " + std::to_string(define.IMAGE_SIZE));
     std::vector<std::uint8_t> file(kUploadedImageSize, 0x00);
-    const auto complement = [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); };
-    std::transform(eeprom.begin(), eeprom.end(), file.begin(), complement);
-    std::transform(flash.begin(), flash.end(), file.begin() + static_cast<std::ptrdiff_t>(UploadedFlashOffset(define)),
-                   complement);
+    const auto place = [&](std::span<const std::uint8_t> image, std::size_t at) {
+        const std::vector<std::uint8_t> complemented = Complement(image);
+        std::copy(complemented.begin(), complemented.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    place(eeprom, 0);
+    place(flash, UploadedFlashOffset(define));
     return file;
 }
 

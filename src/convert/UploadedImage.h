@@ -20,6 +20,9 @@ namespace cv3 {
 
 inline constexpr std::size_t kUploadedImageSize = 401408;
 
+// Every byte of `bytes` complemented: an uploaded image as the receiver holds it, and back.
+std::vector<std::uint8_t> Complement(std::span<const std::uint8_t> bytes);
+
 // The file offset of the flash service image of the variant.
 std::size_t UploadedFlashOffset(const TDefineValues& define);
 

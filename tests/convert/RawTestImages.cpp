@@ -1,6 +1,7 @@
 #include "convert/RawTestImages.h"
 
 #include "convert/ImageRecords.h"
+#include "convert/UploadedImage.h"
 
 #include <algorithm>
 
@@ -10,11 +11,7 @@ void PlainImage::Text(std::size_t pos, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) Byte(pos + i, static_cast<std::uint8_t>(text[i]));
 }
 
-std::vector<std::uint8_t> PlainImage::Uploaded() const {
-    std::vector<std::uint8_t> out(bytes.size());
-    std::transform(bytes.begin(), bytes.end(), out.begin(), [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
-    return out;
-}
+std::vector<std::uint8_t> PlainImage::Uploaded() const { return Complement(bytes); }
 
 PlainFlash::PlainFlash(std::uint8_t pFlashType) : PlainImage(kFlashBufferSize, 0xFF), define(SetupDefineValue(pFlashType)) {
     std::fill(bytes.begin() + define.CTL_BLK_OFFSET, bytes.begin() + define.CTL_BLK_OFFSET + kFlashBlockSize, 0x00);

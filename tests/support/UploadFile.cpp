@@ -1,0 +1,20 @@
+#include "support/UploadFile.h"
+
+#include "convert/ReceiverImages.h"
+#include "convert/TnfReader.h"
+#include "convert/UploadedImage.h"
+
+namespace cv3::test {
+
+UploadFile MakeUploadFile(const ChannelModel& model, std::uint8_t menu, std::uint8_t flash, int lastAntenna) {
+    const TDefineValues define = SetupDefineValue(flash);
+    auto checked = std::make_unique<ChannelModel>(model);
+    CheckData(checked->menu, flash);
+    TReceiverImages images = BuildReceiverImages(*checked, menu, define, lastAntenna, 0);
+    UploadFile file;
+    file.bytes = MakeUploadedImage(images.config, images.service.image, define);
+    file.service = std::move(images.service);
+    return file;
+}
+
+}  // namespace cv3::test
