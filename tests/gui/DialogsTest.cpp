@@ -71,8 +71,10 @@ TEST_F(DialogsTest, NotesGoToStderrNotToABox) {
 TEST_F(DialogsTest, TheAboutBoxSitsAtItsPlaceAndItsCloseBoxEndsItWithResult2) {
     XClient x;
     XClient::Geometry g{};
+    bool pressed = false;
     const auto timer = Gui().StartTimer(std::chrono::milliseconds(20), [&] {
-        if (!Fl::first_window()) return;
+        if (!Fl::first_window() || pressed) return;
+        pressed = true;
         const XWindow id = x.WaitForWindow("CV3 DLL");
         g = x.GeometryOf(id);
         x.PressCloseBox(id);
