@@ -1,0 +1,180 @@
+#include "encoder/DownloadFile.h"
+
+#include "encoder/Crc32.h"
+#include "encoder/TdfCompression.h"
+#include "encoder/TdfError.h"
+#include "encoder/TdfLayout.h"
+#include "convert/ImageLayout.h"
+#include "toolkit/FileBytes.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cv3 {
+
+namespace {
+
+std::string Hex8(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+std::string CrcMismatch(std::string_view what, std::uint32_t stored, std::uint32_t computed) {
+    return std::string(what) + " checksum mismatch (stored $" + Hex8(stored) + ", computed $" + Hex8(computed) + ")";
+}
+
+std::string SectionName(std::size_t index, const TdfSection& section) {
+    return "section " + std::to_string(index + 1) + " (flash " + TdfAddressText(section.address) + ")";
+}
+
+}  // namespace
+
+std::string TdfAddressText(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "$%x", address);
+    return text;
+}
+
+TdfHeader ParseTdfHeader(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kTdfHeaderSize)
+        throw ETdfError("not a download file: " + std::to_string(bytes.size()) + " bytes, shorter than its header");
+    if (!std::equal(bytes.begin(), bytes.begin() + 4, kTdfMagic)) throw ETdfError("not a download file: wrong magic");
+    TdfHeader header;
+    header.version = GetWordBE(bytes, 4);
+    if (header.version != kTdfVersion)
+        throw ETdfError("download file format version " + std::to_string(header.version) + " is not supported");
+    const std::uint32_t headerCrc = Crc32(bytes.first(28));
+    if (GetDWordBE(bytes, 28) != headerCrc) throw ETdfError(CrcMismatch("header", GetDWordBE(bytes, 28), headerCrc));
+    header.sectionCount = GetWordBE(bytes, 6);
+    header.id = GetDWordBE(bytes, 8);
+    header.eId = GetDWordBE(bytes, 12);
+    header.ver = GetDWordBE(bytes, 16);
+    header.fileSize = GetDWordBE(bytes, 20);
+    header.tableCrc = GetDWordBE(bytes, 24);
+    if (header.sectionCount == 0) throw ETdfError("the download file holds no section");
+    if (header.fileSize < kTdfHeaderSize + header.TableSize() + kTdfTrailerSize)
+        throw ETdfError("the header's file size " + std::to_string(header.fileSize) +
+                        " cannot hold its section table");
+    return header;
+}
+
+std::vector<TdfSection> ParseTdfSectionTable(const TdfHeader& header, std::span<const std::uint8_t> table) {
+    if (table.size() != header.TableSize())
+        throw ETdfError("the section table is " + std::to_string(table.size()) + " bytes, expected " +
+                        std::to_string(header.TableSize()));
+    const std::uint32_t crc = Crc32(table);
+    if (crc != header.tableCrc) throw ETdfError(CrcMismatch("section table", header.tableCrc, crc));
+
+    std::vector<TdfSection> sections;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    std::uint64_t expectedOffset = kTdfHeaderSize + header.TableSize();
+    const std::uint64_t bodiesEnd = header.fileSize - kTdfTrailerSize;
+    for (std::size_t i = 0; i < header.sectionCount; ++i) {
+        const std::span<const std::uint8_t> e = table.subspan(i * kTdfEntrySize, kTdfEntrySize);
+        TdfSection s;
+        s.address = GetDWordBE(e, 0);
+        s.offset = GetDWordBE(e, 8);
+        s.originalSize = GetDWordBE(e, 12);
+        s.storedSize = GetDWordBE(e, 16);
+        s.originalCrc = GetDWordBE(e, 20);
+        s.storedCrc = GetDWordBE(e, 24);
+        const std::string name = SectionName(i, s);
+        if (e[4] != static_cast<std::uint8_t>(SectionType::Flash))
+            throw ETdfError(name + ": unknown type " + std::to_string(e[4]));
+        if ((e[5] & ~kTdfCompressed) != 0 || GetWordBE(e, 6) != 0 || GetDWordBE(e, 28) != 0)
+            throw ETdfError(name + ": reserved bits are set");
+        s.compressed = (e[5] & kTdfCompressed) != 0;
+        if (s.offset != expectedOffset || s.offset + std::uint64_t{s.storedSize} > bodiesEnd)
+            throw ETdfError(name + ": body at offset " + std::to_string(s.offset) + " (" +
+                            std::to_string(s.storedSize) + " bytes) is not where the layout puts it");
+        if (s.originalSize > tdf::kMaxSectionSize)
+            throw ETdfError(name + ": original size " + std::to_string(s.originalSize) + " exceeds the limit");
+        if (std::uint64_t{s.address} + s.originalSize > 0x100000000ull)
+            throw ETdfError(name + ": runs past the end of the address space");
+        if (!s.compressed && (s.storedSize != s.originalSize || s.storedCrc != s.originalCrc))
+            throw ETdfError(name + ": stored without compression, but stored and original bytes differ");
+        expectedOffset += s.storedSize;
+        ranges.emplace_back(s.address, s.originalSize);
+        sections.push_back(s);
+    }
+    if (expectedOffset != bodiesEnd)
+        throw ETdfError("the section bodies end at offset " + std::to_string(expectedOffset) +
+                        ", the trailer starts at " + std::to_string(bodiesEnd));
+    if (const auto overlap = tdf::FindOverlap(ranges))
+        throw ETdfError(SectionName(overlap->first, sections[overlap->first]) + " and " +
+                        SectionName(overlap->second, sections[overlap->second]) + " overlap in flash");
+    return sections;
+}
+
+std::vector<std::uint8_t> RestoreTdfSection(const TdfSection& section, std::span<const std::uint8_t> stored) {
+    if (stored.size() != section.storedSize)
+        throw ETdfError("stored body is " + std::to_string(stored.size()) + " bytes, expected " +
+                        std::to_string(section.storedSize));
+    const std::uint32_t storedCrc = Crc32(stored);
+    if (storedCrc != section.storedCrc) throw ETdfError(CrcMismatch("stored bytes", section.storedCrc, storedCrc));
+    std::vector<std::uint8_t> original =
+        section.compressed ? tdf::UnpackSection(stored, section.originalSize)
+                           : std::vector<std::uint8_t>(stored.begin(), stored.end());
+    const std::uint32_t originalCrc = Crc32(original);
+    if (originalCrc != section.originalCrc)
+        throw ETdfError(CrcMismatch("original bytes", section.originalCrc, originalCrc));
+    return original;
+}
+
+DownloadFile DownloadFile::Parse(std::vector<std::uint8_t> bytes) {
+    DownloadFile file;
+    file.header_ = ParseTdfHeader(bytes);
+    if (bytes.size() != file.header_.fileSize)
+        throw ETdfError("the file is " + std::to_string(bytes.size()) + " bytes long, its header says " +
+                        std::to_string(file.header_.fileSize));
+    file.sections_ =
+        ParseTdfSectionTable(file.header_, std::span(bytes).subspan(kTdfHeaderSize, file.header_.TableSize()));
+    file.bytes_ = std::move(bytes);
+    return file;
+}
+
+DownloadFile DownloadFile::Read(const std::filesystem::path& path) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const std::runtime_error& e) {
+        throw ETdfError(e.what());
+    }
+    try {
+        return Parse(std::move(bytes));
+    } catch (const ETdfError& e) {
+        throw ETdfError(path.string() + ": " + e.what());
+    }
+}
+
+std::span<const std::uint8_t> DownloadFile::StoredBytes(std::size_t index) const {
+    const TdfSection& s = sections_.at(index);
+    return std::span(bytes_).subspan(s.offset, s.storedSize);
+}
+
+std::vector<std::uint8_t> DownloadFile::SectionBytes(std::size_t index) const {
+    try {
+        return RestoreTdfSection(sections_.at(index), StoredBytes(index));
+    } catch (const ETdfError& e) {
+        throw ETdfError(SectionName(index, sections_[index]) + ": " + e.what());
+    }
+}
+
+std::vector<std::string> DownloadFile::Verify() const {
+    std::vector<std::string> problems;
+    const std::size_t body = bytes_.size() - kTdfTrailerSize;
+    const std::uint32_t stored = GetDWordBE(bytes_, body);
+    const std::uint32_t crc = Crc32(std::span(bytes_).first(body));
+    if (stored != crc) problems.push_back(CrcMismatch("file", stored, crc));
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        try {
+            SectionBytes(i);
+        } catch (const ETdfError& e) {
+            problems.emplace_back(e.what());
+        }
+    }
+    return problems;
+}
+
+}  // namespace cv3
