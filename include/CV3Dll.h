@@ -34,6 +34,18 @@ CV3_EXPORT void UploadSystemID(unsigned char a, unsigned char b, const char* tex
 CV3_EXPORT unsigned char GetIRDModel(unsigned char a, unsigned char b);
 
 /*
+ * Converts the TNF channel list InName into the receiver download file OutName, for menu variant
+ * MenuType (0-6), flash variant FlashType (0-7) and 16 antenna slots when AntennaFlag is 0, else 32;
+ * SystemID goes into the file's header. The images are built in the current directory as the working
+ * files "Config.raw", "Service.raw" and "tovix.cfg" and removed again; libzvrdll12.so, found beside
+ * this library, writes the output. On failure (CV3GetLastError() says why) no working file is left
+ * and an existing OutName is untouched. A TNF file with a wrong header shows "Corrupt data table.."
+ * and writes nothing.
+ */
+CV3_EXPORT void TnfToTDF(const char* InName, const char* OutName, unsigned char MenuType, unsigned char FlashType,
+                         unsigned char AntennaFlag, uint32_t SystemID);
+
+/*
  * The reason the last failed export call on this thread failed, or "" when that call succeeded.
  * Warnings do not count as failures. The pointer stays valid until the next export call on the
  * same thread.

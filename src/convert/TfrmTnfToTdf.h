@@ -1,0 +1,79 @@
+// TfrmTnfToTdf: the converter that carries one TnfToTDF conversion, from a TNF channel list to the
+// receiver's download file.
+//
+// Init opens the input and stores the arguments; Running then reads the TNF file into a channel
+// model of its own, computes the define values of the flash variant, adjusts the menu settings,
+// builds the EEPROM and flash images and the descriptor, writes them as the working files in the
+// current directory (WorkingFiles.h), has the encoder library pack them into the output
+// (EncoderBinding.h), and removes the working files.
+//
+// Unlike the converter this one replaces, a failure stops the pipeline and is thrown, and whatever
+// happens the working files are removed, the input closed and the model released:
+//  - a TNF file with a wrong header (or one that cannot be read) shows "Corrupt data table..",
+//    writes no image, calls no encoder and leaves no output;
+//  - an encoder that cannot be loaded or fails is reported with its reason;
+//  - an existing output file is replaced only by a complete new one (the encoder renames its
+//    temporary file into place).
+//
+// Thread safety: one object per conversion. Conversions share nothing but the working file names,
+// and the directory lock serialises those.
+#pragma once
+
+#include "compress/Lzrw1.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace cv3 {
+
+// A conversion that could not be carried out: the input cannot be read or is not a TNF file.
+class ETnfToTdf : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a finished conversion wrote.
+struct TTnfToTdfSummary {
+    std::uint16_t wTVNum = 0;         // TV services in the flash image
+    std::uint16_t wRadioNum = 0;      // radio services in the flash image
+    bool servicesExcluded = false;    // services had to be left out (the warning was shown)
+    std::uint64_t outputSize = 0;     // bytes of the download file
+};
+
+class TfrmTnfToTdf {
+public:
+    TfrmTnfToTdf() = default;
+    ~TfrmTnfToTdf();
+    TfrmTnfToTdf(const TfrmTnfToTdf&) = delete;
+    TfrmTnfToTdf& operator=(const TfrmTnfToTdf&) = delete;
+
+    // Opens `InName` for reading (a failure shows later, as the reader's wrong header) and stores the
+    // arguments; `AntennaFlag` 0 means 16 antenna slots, any other value 32. `OutName` is held, not
+    // copied: it must stay valid until Running returns. An empty `OutName` reaches the encoder as a
+    // null pointer, which it refuses. Neither pointer may be null.
+    void Init(const char* InName, const char* OutName, std::uint8_t MenuType, std::uint8_t FlashType,
+              std::uint8_t AntennaFlag, std::uint32_t SystemID);
+
+    // Runs the pipeline once. Throws ETnfToTdf, EConvertError (a TNF number that does not convert),
+    // EEncoderBinding (the encoder), or std::runtime_error (a working file that cannot be written).
+    TTnfToTdfSummary Running();
+
+    Tlzrw1 LZHCompress;  // the compression component of the V3 conversions
+    std::int32_t LastAntenna = 31;
+    int InFile = -1;  // the input, open from Init to the end of Running
+    const char* OutFileName = nullptr;
+    std::uint8_t pMenuType = 0;
+    std::uint8_t pFlashType = 0;
+    std::uint32_t pSYSTEMID = 0;
+
+private:
+    void CloseInFile() noexcept;
+    // The whole input; empty when it could not be opened or read (inError_ then holds the reason).
+    std::string ReadInFile();
+
+    std::string inName_;
+    int inError_ = 0;
+};
+
+}  // namespace cv3
