@@ -46,6 +46,18 @@ CV3_EXPORT void TnfToTDF(const char* InName, const char* OutName, unsigned char 
                          unsigned char AntennaFlag, uint32_t SystemID);
 
 /*
+ * Converts the image file InName, uploaded from the receiver (401408 bytes: the EEPROM image, then
+ * the flash from address 0xA0000 on, every byte complemented), into the TNF channel list OutName.
+ * MenuType is the EEPROM layout variant (0 to 6), FlashType the flash layout variant (0 to 7);
+ * AntennaFlag 0 means 16 antenna slots, any other value 32. OutName is replaced as a whole or not
+ * at all. A missing or unreadable InName, or an OutName that cannot be written, fails the call
+ * (see CV3GetLastError) and writes nothing; a short InName is converted with its missing bytes read
+ * as erased flash.
+ */
+CV3_EXPORT void RawToTnf(const char* InName, const char* OutName, unsigned char MenuType, unsigned char FlashType,
+                         unsigned char AntennaFlag);
+
+/*
  * The reason the last failed export call on this thread failed, or "" when that call succeeded.
  * Warnings do not count as failures. The pointer stays valid until the next export call on the
  * same thread.
