@@ -16,4 +16,10 @@ for example in "$root"/examples/*.tnf; do
   step "$name: normalize and check again"
   "$cv3" tnf normalize "$example" "$work/$name.tnf"
   "$cv3" tnf check "$work/$name.tnf"
+  # Two receivers of the family: the common one, and the large-flash one with its own menu layout.
+  for variant in "3 1" "6 6"; do
+    read -r menu flash <<<"$variant"
+    step "$name: receiver images for menu variant $menu, flash variant $flash"
+    "$cv3" images "$example" -o "$work/$name-m$menu-f$flash" --menu "$menu" --flash "$flash"
+  done
 done

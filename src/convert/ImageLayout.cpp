@@ -8,10 +8,16 @@
 namespace cv3 {
 namespace {
 
-void CheckRoom(std::size_t imageSize, std::size_t pos, std::size_t size) {
-    if (pos > imageSize || size > imageSize - pos)
-        throw std::out_of_range("image position " + std::to_string(pos) + " + " + std::to_string(size) +
-                                " lies beyond the image of " + std::to_string(imageSize) + " bytes");
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowOutOfImage(std::size_t imageSize, std::size_t pos,
+                                                            std::size_t size) {
+    throw std::out_of_range("image position " + std::to_string(pos) + " + " + std::to_string(size) +
+                            " lies beyond the image of " + std::to_string(imageSize) + " bytes");
+}
+
+// Every put and get of a build passes here, so the check must inline to two compares.
+inline void CheckRoom(std::size_t imageSize, std::size_t pos, std::size_t size) {
+    if (pos > imageSize || size > imageSize - pos) [[unlikely]]
+        ThrowOutOfImage(imageSize, pos, size);
 }
 
 constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
