@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target for a short while on a scratch copy of its seed corpus.
 set -euo pipefail
-bin=${1:?usage: fuzz-smoke.sh BIN_DIR}
+bin=$(cd "${1:?usage: fuzz-smoke.sh BIN_DIR}" && pwd)  # absolute: each target runs inside its scratch folder
 seconds=${FUZZ_SECONDS:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
