@@ -6,22 +6,10 @@
 
 #include "convert/TnfReader.h"
 #include "convert/TnfWriter.h"
-#include "toolkit/Messages.h"
-
-namespace {
-
-class SilentSink final : public cv3::MessageSink {
-public:
-    void ErrorBox(std::string_view) override {}
-    void WarningBox(std::string_view) override {}
-    void Note(std::string_view) override {}
-};
-
-}  // namespace
+#include "SilentSink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static SilentSink sink;
-    cv3::SetMessageSink(&sink);
+    cv3::fuzz::Silence();
     const auto model = cv3::MakeChannelModel();
     try {
         if (cv3::DataFileToBuffer({reinterpret_cast<const char*>(data), size}, *model))
