@@ -2,6 +2,7 @@
 // and 500 providers and networks. The reader resolves addresses through maps built once per list,
 // so the rebuild is linear; the straightforward search over each list, run for comparison, is
 // quadratic (about 4000 x 1000 + 4000 x 500 list reads here).
+#include "FullModel.h"
 #include "convert/RawImageReader.h"
 #include "convert/RawToTnf.h"
 #include "convert/ServiceConfigImage.h"
@@ -9,47 +10,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 namespace {
 
 using namespace cv3;
+using cv3::bench::FullModel;
 
 constexpr std::uint8_t kFlashType = 1;  // a variant that holds 4000 services
-
-std::unique_ptr<ChannelModel> FullModel() {
-    auto model = MakeChannelModel();
-    model->transportStreams.wTSNum = kMaxTransportStreams;
-    model->networks.wNetworkNum = kMaxNetworks;
-    model->providers.wProviderNum = kMaxProviders;
-    for (int i = 0; i < kMaxTransportStreams; ++i) {
-        DTTSInfo& ts = model->transportStreams.TSInfo[i];
-        ts.wTsId = static_cast<std::uint16_t>(i);
-        ts.pNetworkIndex = static_cast<std::uint32_t>(i % kMaxNetworks);
-        ts.SATTSInfo.dwFrequency = 10700000u + 250u * static_cast<std::uint32_t>(i);
-    }
-    for (int i = 0; i < kMaxNetworks; ++i) {
-        model->networks.NetworkInfo[i].szNetworkName.assign("Network " + std::to_string(i));
-        model->providers.ProviderInfo[i].szProviderName.assign("Provider " + std::to_string(i));
-    }
-    DTServiceTable& table = model->services;
-    for (int i = 0; i < kMaxServices; ++i) {
-        DTServiceInfo& s = table.SVCInfo[i];
-        s.ServiceType = i % 4 == 3 ? 1 : 0;
-        s.wServiceId = static_cast<std::uint16_t>(i);
-        s.pTSIndex = static_cast<std::uint32_t>(i * 7 % kMaxTransportStreams);
-        s.pProviderIndex = static_cast<std::uint32_t>(i * 3 % kMaxProviders);
-        s.szServiceName.assign("Service " + std::to_string(i));
-        ++(s.ServiceType == 0 ? table.wTVNum : table.wRadioNum);
-    }
-    return model;
-}
 
 // The uploaded (complemented) flash buffer of the full model.
 const std::vector<std::uint8_t>& FullUploadedFlash() {
     static const std::vector<std::uint8_t> flash = [] {
         const TDefineValues define = SetupDefineValue(kFlashType);
-        std::vector<std::uint8_t> image = MakeServiceConfigRawData(*FullModel(), define).image;
+        std::vector<std::uint8_t> image = MakeServiceConfigRawData(*FullModel(kMaxServices), define).image;
         image.resize(kFlashBufferSize, 0xFF);
         return Complement(image);
     }();
