@@ -58,6 +58,28 @@ CV3_EXPORT void RawToTnf(const char* InName, const char* OutName, unsigned char 
                          unsigned char AntennaFlag);
 
 /*
+ * The serial transfers. Port 0 ... 3 selects Com1 ... Com4 (the first, second ... serial device:
+ * /dev/ttyUSBn, else /dev/ttyACMn, else /dev/ttySn); other values Com2. Speed 0 ... 4 selects
+ * 115200, 57600, 38400, 19200, 9600 bit/s; other values 9600. Both return 2 (the dialog's modal
+ * result) in every case; CV3GetLastError() is "" after a completed transfer and otherwise says why it
+ * ended: the port could not be opened or went away, the file could not be read or written, the
+ * transfer was cancelled, or, without a window, the receiver sent nothing for five minutes.
+ */
+
+/*
+ * Fetches the receiver's EEPROM block and flash service area into FileName: 401408 bytes, every byte
+ * the complement of the byte received. The file is written (atomically) once the last block has
+ * arrived; an existing file of that name is replaced then and never deleted otherwise.
+ */
+CV3_EXPORT int32_t UploadData(unsigned char Port, unsigned char Speed, const char* FileName);
+
+/*
+ * Sends FileName (a download file) to the receiver in the pieces it asks for. The file is opened
+ * read-only before the port and never changed; when it cannot be read the port is not opened.
+ */
+CV3_EXPORT int32_t DownloadData(unsigned char Port, unsigned char Speed, const char* FileName);
+
+/*
  * The reason the last failed export call on this thread failed, or "" when that call succeeded.
  * Warnings do not count as failures. The pointer stays valid until the next export call on the
  * same thread.

@@ -1,0 +1,16 @@
+#include "interface/TransferExport.h"
+
+#include "interface/Boundary.h"
+#include "serial/HeadlessTransferView.h"
+
+namespace cv3 {
+
+std::int32_t RunTransferExport(TransferDialog& dialog) {
+    HeadlessTransferView view;
+    dialog.SetSilenceLimit(kHeadlessSilenceLimit);
+    const TransferOutcome outcome = dialog.ShowModal(view);
+    if (outcome.state != TransferOutcome::State::Completed) SetLastError(outcome.message);
+    return 2;
+}
+
+}  // namespace cv3

@@ -1,0 +1,73 @@
+// The receiver emulator's end of the line: the controlling side of a pseudo-terminal whose other
+// side the PC opens as its serial device, one byte at a time, with an optional line model.
+//
+// Line model (`paceBaud` > 0): every byte, whichever side sends it, costs one byte-time (10 bits at
+// that speed) before the other side sees it, as on a real line; unpaced, bytes pass at once.
+//
+// Thread-safety: one thread at a time.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace cv3 {
+
+// The PC closed its end (or never came and the wait was stopped).
+class EmulatorLineClosed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The wait was stopped (Ctrl-C).
+class EmulatorStopped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class EmulatorLine {
+public:
+    // Opens a new pseudo-terminal in raw mode, 8 data bits, no parity. Throws std::runtime_error.
+    // `stopRequested` is asked at least every 100 ms while the line waits.
+    EmulatorLine(unsigned paceBaud, std::function<bool()> stopRequested);
+    ~EmulatorLine();
+    EmulatorLine(const EmulatorLine&) = delete;
+    EmulatorLine& operator=(const EmulatorLine&) = delete;
+
+    // The device the PC opens ("/dev/pts/N").
+    const std::string& DevicePath() const { return path_; }
+
+    // Waits until the PC has opened the device. Throws EmulatorStopped.
+    void WaitForPc();
+    // Sends one byte. Throws EmulatorLineClosed when the PC has gone.
+    void Send(std::uint8_t byte);
+    // Receives one byte, waiting as long as it takes. Throws EmulatorLineClosed or EmulatorStopped.
+    std::uint8_t Receive();
+    // Whether a byte from the PC is waiting now.
+    bool Pending();
+    // A byte lost on the line: it costs its time and never arrives.
+    void Lose();
+    // Waits `span` (a stalled receiver), still answering Ctrl-C.
+    void Stall(std::chrono::milliseconds span);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // Advances the line model by one byte-time from `from` and waits until then.
+    void Pace(Clock::time_point from);
+    // Waits for input; false when `limit` passed first.
+    bool WaitReadable(std::chrono::milliseconds limit);
+
+    int master_ = -1;
+    std::string path_;
+    std::chrono::nanoseconds byteTime_{0};
+    Clock::time_point lineClock_{};
+    std::function<bool()> stopRequested_;
+    std::uint8_t buffer_[512];
+    std::size_t bufferStart_ = 0;
+    std::size_t bufferEnd_ = 0;
+    Clock::time_point bufferArrival_{};
+};
+
+}  // namespace cv3

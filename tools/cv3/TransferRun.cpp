@@ -1,0 +1,55 @@
+#include "TransferRun.h"
+
+#include "TransferProgress.h"
+
+#include <chrono>
+
+namespace cv3::cli {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Nobody may be watching (a script): a receiver silent this long ends the transfer.
+constexpr auto kSilenceLimit = 5min;
+
+}  // namespace
+
+void TransferOptions::AddTo(CLI::App& command) {
+    command.add_option("--port", port, "serial device: a path (/dev/ttyUSB0, /dev/serial/by-id/...) or Com1-Com4")
+        ->required();
+    command.add_option("--speed", speed, "line speed in bit/s")
+        ->required()
+        ->check(CLI::IsMember({115200u, 57600u, 38400u, 19200u, 9600u}));
+    auto* on = command.add_flag("--progress", progress, "draw the progress line even when stderr is not a terminal");
+    command.add_flag("--no-progress", noProgress, "never draw the progress line")->excludes(on);
+}
+
+void TransferOptions::Apply(TransferDialog& dialog) const {
+    static constexpr TBaudrate kRates[] = {br115200, br57600, br38400, br19200, br9600};
+    TBaudrate rate = br9600;
+    for (const TBaudrate r : kRates)
+        if (BitsPerSecond(r) == speed) rate = r;
+    dialog.SetPort(port, rate);
+}
+
+TransferOutcome RunTransfer(TransferDialog& dialog, const TransferOptions& options, std::int64_t totalBytes) {
+    CatchInterrupts();
+    dialog.SetSilenceLimit(kSilenceLimit);
+    const bool draw = options.progress || (!options.noProgress && StderrIsTerminal());
+    TransferProgress view(dialog, draw, totalBytes);
+    return dialog.ShowModal(view);
+}
+
+void EndUnlessCompleted(const TransferOutcome& outcome, const std::string& leftBehind) {
+    switch (outcome.state) {
+        case TransferOutcome::State::Completed: return;
+        case TransferOutcome::State::Cancelled:
+            std::fprintf(stderr, "cv3: cancelled; %s\n", leftBehind.c_str());
+            SetExitCode(kExitInterrupted);
+            return;
+        default: throw Failure(outcome.message);
+    }
+}
+
+}  // namespace cv3::cli
