@@ -9,6 +9,29 @@ trap 'rm -rf "$work"' EXIT
 
 step() { printf '\n== %s\n' "$*"; }
 
+# The lines of one section of a TNF file, without line ends. The services come back TV first, then
+# radio, so they are compared in sorted order.
+section() {
+  tr -d '\r' <"$1" | awk -v want="[$2]" '/^\[/ { on = ($0 == want); next } on' |
+    if [ "$2" = SERVICE ]; then sort; else cat; fi
+}
+
+# Per section, how many lines of the converted list differ from the original, with a few of them.
+# Expected: services beyond the variant's limits left out; names cut to the field width; service
+# kinds, numbers and favourite lists the variant does not keep; menu values the images carry
+# differently (docs/uploaded-image.md lists them all).
+compare_sections() {
+  for s in ANTENNA TS NETWORK PROVIDER FAVORITE SERVICE MENU; do
+    changes=$(diff <(section "$1" "$s") <(section "$2" "$s") | grep '^[<>]' || true)
+    if [ -z "$changes" ]; then
+      printf '  %-9s same\n' "$s"
+    else
+      printf '  %-9s %s lines differ, e.g.\n' "$s" "$(wc -l <<<"$changes")"
+      head -n 4 <<<"$changes" | cut -c 1-150 | sed 's/^/      /'
+    fi
+  done
+}
+
 for example in "$root"/examples/*.tnf; do
   name=$(basename "$example" .tnf)
   step "$name: check"
@@ -20,6 +43,13 @@ for example in "$root"/examples/*.tnf; do
   for variant in "3 1" "6 6"; do
     read -r menu flash <<<"$variant"
     step "$name: receiver images for menu variant $menu, flash variant $flash"
-    "$cv3" images "$example" -o "$work/$name-m$menu-f$flash" --menu "$menu" --flash "$flash"
+    images="$work/$name-m$menu-f$flash"
+    "$cv3" images "$example" -o "$images" --menu "$menu" --flash "$flash"
+    # The way back: the images as a receiver uploads them, checked, and turned into a channel list.
+    step "$name: upload file from those images, checked and converted back to TNF"
+    "$cv3" raw upload-file "$images/Config.raw" "$images/Service.raw" "$images/upload.raw" --flash "$flash"
+    "$cv3" raw check "$images/upload.raw" --menu "$menu" --flash "$flash" | tail -n 3
+    "$cv3" raw2tnf "$images/upload.raw" "$images/back.tnf" --menu "$menu" --flash "$flash"
+    compare_sections "$work/$name.tnf" "$images/back.tnf"
   done
 done
