@@ -30,6 +30,8 @@ void Setup(CLI::App& tool) {
     command->add_option("OUT", options->out, "TNF file to write")->required();
     options->variant.AddTo(*command, true, false);
     command->add_flag("--force", options->force, "overwrite OUT if it exists");
+    command->footer("The variants must be the receiver's own: the image file does not say which they are. Run "
+                    "`cv3 raw check` on a fresh upload first.");
     command->callback([options] { Run(*options); });
 }
 

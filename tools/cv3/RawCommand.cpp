@@ -164,6 +164,8 @@ void Setup(CLI::App& tool) {
     checkCommand->add_option("IN", check->in, "uploaded image file (401408 bytes)")->required();
     check->variant.AddTo(*checkCommand, true, false);
     checkCommand->add_flag("--json", check->json, "print the report as one JSON object");
+    checkCommand->footer("Exits 1 when any check fails. Receivers are known to keep stale checksums, so the file is "
+                         "only reported, never changed; docs/command-line.md describes the report and its JSON keys.");
     checkCommand->callback([check] { RunCheck(*check); });
 
     auto upload = std::make_shared<UploadFileOptions>();
