@@ -58,6 +58,19 @@ CV3_EXPORT void RawToTnf(const char* InName, const char* OutName, unsigned char 
                          unsigned char AntennaFlag);
 
 /*
+ * Writes OutName as the compressed container (LZHUF coding) holding the file InName byte for byte.
+ * On failure OutName is left as it was and CV3GetLastError() tells why.
+ */
+CV3_EXPORT void TnfToV3Tnf(const char* InName, const char* OutName);
+
+/*
+ * Restores OutName from the compressed container InName (either coding). On failure, for example
+ * "<InName> : Lzrw1 decompression : this file has no valid header !" for a plain TNF file, OutName
+ * is left as it was and CV3GetLastError() tells why.
+ */
+CV3_EXPORT void V3TnfToTnf(const char* InName, const char* OutName);
+
+/*
  * The serial transfers. Port 0 ... 3 selects Com1 ... Com4 (the first, second ... serial device:
  * /dev/ttyUSBn, else /dev/ttyACMn, else /dev/ttySn); other values Com2. Speed 0 ... 4 selects
  * 115200, 57600, 38400, 19200, 9600 bit/s; other values 9600. Both return 2 (the dialog's modal

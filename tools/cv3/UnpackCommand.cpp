@@ -1,0 +1,36 @@
+// cv3 unpack: a compressed container back into its file.
+#include "Command.h"
+#include "CompressProgress.h"
+
+#include "compress/Lzrw1.h"
+
+
+namespace cv3::cli {
+namespace {
+
+struct UnpackOptions {
+    std::string input;
+    std::string output;
+    bool force = false;
+};
+
+void Run(const UnpackOptions& options) {
+    Tlzrw1 lzrw1;
+    lzrw1.InputFile = options.input;
+    lzrw1.OutputFile = options.output;
+    RunFileOperation(lzrw1, &Tlzrw1::Decompress, options.force);
+}
+
+void Setup(CLI::App& tool) {
+    auto options = std::make_shared<UnpackOptions>();
+    auto* unpack = tool.add_subcommand("unpack", "restore a file from the compressed container (either coding)");
+    unpack->add_option("IN", options->input, "container to read")->required()->check(CLI::ExistingFile);
+    unpack->add_option("OUT", options->output, "file to write")->required();
+    unpack->add_flag("--force", options->force, "overwrite OUT if it exists");
+    unpack->callback([options] { Run(*options); });
+}
+
+const Registrar registrar(61, Setup);
+
+}  // namespace
+}  // namespace cv3::cli
