@@ -59,7 +59,15 @@ public:
     // EEncoderBinding (the encoder), or std::runtime_error (a working file that cannot be written).
     TTnfToTdfSummary Running();
 
-    Tlzrw1 LZHCompress;  // the compression component of the V3 conversions
+    // The V3 conversions (V3Compatible.cpp): InName packed whole, byte for byte and unparsed, into the
+    // container OutName (TnfToV3Tnf), or restored from it in either coding (V3TnfToTnf), through
+    // LZHCompress with its default settings, so every V3 file written carries the LZHUF identifier.
+    // They throw LZHCompress's exceptions; OutName is then left as it was. The GUI loop runs while
+    // they work when they are called on its thread.
+    void ConvertCompatible(const std::string& InName, const std::string& OutName);
+    void V3ConvertCompatible(const std::string& InName, const std::string& OutName);
+
+    Tlzrw1 LZHCompress;  // the compression component of the V3 conversions; captions go to its OnCaption
     std::int32_t LastAntenna = 31;
     int InFile = -1;  // the input, open from Init to the end of Running
     const char* OutFileName = nullptr;

@@ -1,19 +1,16 @@
-#include "convert/V3Compatible.h"
+// The converter's V3 conversions: a whole file into the compressed container and back.
+#include "convert/TfrmTnfToTdf.h"
 
-#include "compress/Lzrw1.h"
 #include "toolkit/GuiLoop.h"
 
 namespace cv3 {
 
 namespace {
 
-// The converter's component, LZHCompress, as the converter creates it: no property of its own set.
-void RunLZHCompress(const std::string& InName, const std::string& OutName, const CaptionHandler& onCaption,
+void RunLZHCompress(Tlzrw1& LZHCompress, const std::string& InName, const std::string& OutName,
                     std::int64_t (Tlzrw1::*operation)()) {
-    Tlzrw1 LZHCompress;
     LZHCompress.InputFile = InName;
     LZHCompress.OutputFile = OutName;
-    LZHCompress.OnCaption = onCaption;
     LZHCompress.OnProcessMessages = [] {
         if (Gui().IsGuiThread()) Gui().ProcessMessages();
     };
@@ -22,12 +19,12 @@ void RunLZHCompress(const std::string& InName, const std::string& OutName, const
 
 }  // namespace
 
-void ConvertCompatible(const std::string& InName, const std::string& OutName, const CaptionHandler& onCaption) {
-    RunLZHCompress(InName, OutName, onCaption, &Tlzrw1::Compress);
+void TfrmTnfToTdf::ConvertCompatible(const std::string& InName, const std::string& OutName) {
+    RunLZHCompress(LZHCompress, InName, OutName, &Tlzrw1::Compress);
 }
 
-void V3ConvertCompatible(const std::string& InName, const std::string& OutName, const CaptionHandler& onCaption) {
-    RunLZHCompress(InName, OutName, onCaption, &Tlzrw1::Decompress);
+void TfrmTnfToTdf::V3ConvertCompatible(const std::string& InName, const std::string& OutName) {
+    RunLZHCompress(LZHCompress, InName, OutName, &Tlzrw1::Decompress);
 }
 
 }  // namespace cv3

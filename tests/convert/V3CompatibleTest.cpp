@@ -1,6 +1,4 @@
-#include "convert/V3Compatible.h"
-
-#include "compress/Lzrw1.h"
+#include "convert/TfrmTnfToTdf.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +13,16 @@ TEST(V3Compatible, PacksAndRestoresAFileByteForByte) {
     for (const std::string& content : {text, std::string()}) {
         test::WriteText(dir / "in.tnf", content);
         std::vector<std::string> captions;
-        ConvertCompatible((dir / "in.tnf").string(), (dir / "v3.tnf").string(),
-                          [&](const std::string& caption) { captions.push_back(caption); });
+        TfrmTnfToTdf converter;
+        converter.LZHCompress.OnCaption = [&](const std::string& caption) { captions.push_back(caption); };
+        converter.ConvertCompatible((dir / "in.tnf").string(), (dir / "v3.tnf").string());
         const std::vector<std::uint8_t> packed = test::ReadBytes(dir / "v3.tnf");
         ASSERT_GE(packed.size(), 8u);
         EXPECT_EQ(std::vector<std::uint8_t>(packed.begin(), packed.begin() + 4),
                   (std::vector<std::uint8_t>{0x21, 0x48, 0x5A, 0x4C}));
         EXPECT_EQ(packed[4] | packed[5] << 8 | packed[6] << 16 | packed[7] << 24, static_cast<int>(content.size()));
         EXPECT_NE(captions.back().find(" : Lzrw1 : successfully compressed at "), std::string::npos);
-        V3ConvertCompatible((dir / "v3.tnf").string(), (dir / "out.tnf").string());
+        TfrmTnfToTdf().V3ConvertCompatible((dir / "v3.tnf").string(), (dir / "out.tnf").string());
         EXPECT_EQ(test::ReadText(dir / "out.tnf"), content);
     }
 }
@@ -34,7 +33,7 @@ TEST(V3Compatible, RestoresTheFastCodingToo) {
     const std::vector<std::uint8_t> packed = CompressBuffer(
         std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()), TCompressMode::Fast);
     test::WriteBytes(dir / "v3.tnf", packed);
-    V3ConvertCompatible((dir / "v3.tnf").string(), (dir / "out.tnf").string());
+    TfrmTnfToTdf().V3ConvertCompatible((dir / "v3.tnf").string(), (dir / "out.tnf").string());
     EXPECT_EQ(test::ReadText(dir / "out.tnf"), content);
 }
 
@@ -43,7 +42,7 @@ TEST(V3Compatible, APlainTnfFileIsNoContainer) {
     test::WriteText(dir / "plain.tnf", "[CALVORA V3 FILE]\r\n");
     const std::string in = (dir / "plain.tnf").string();
     try {
-        V3ConvertCompatible(in, (dir / "out.tnf").string());
+        TfrmTnfToTdf().V3ConvertCompatible(in, (dir / "out.tnf").string());
         FAIL() << "no failure";
     } catch (const ELzrw1Exception& e) {
         EXPECT_EQ(std::string(e.what()), in + " : Lzrw1 decompression : this file has no valid header !");
