@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -103,7 +104,9 @@ TEST_F(CommPortTest, ASecondOpenerIsRefusedAndLeavesTheLineAlone) {
     second.SetDeviceName(pty.slavePath());
     second.SetBaudRate(br1200);
     const ECommError e = ErrorOf([&] { second.Open(); });
-    EXPECT_EQ(e.ErrorCode, EWOULDBLOCK);
+    // The kernel's exclusive mode refuses the open itself (EBUSY) to everyone but root; root gets as
+    // far as the lock.
+    EXPECT_EQ(e.ErrorCode, geteuid() == 0 ? EWOULDBLOCK : EBUSY);
     EXPECT_EQ(std::string(e.what()).rfind(kErrorAccessingPort, 0), 0u);
     EXPECT_FALSE(second.Enabled());
     EXPECT_EQ(pty.SlaveSpeed(), static_cast<speed_t>(B115200));
