@@ -234,9 +234,12 @@ void TCustomComm::SetFlowControl(TFlowControl flow) { SetLineSetting(FFlowContro
 void TCustomComm::HandleCommEvent(TCommEventThread& sender, std::uint32_t eventMask) {
     if (eventMask & kEvDeviceGone) {
         const std::string path = DevicePath();
-        RaiseCommError("The serial device " + FDeviceName + (path == FDeviceName ? "" : " (" + path + ")") +
-                           " has gone away",
-                       EIO);
+        const ECommError gone = MakeCommError(
+            "The serial device " + FDeviceName + (path == FDeviceName ? "" : " (" + path + ")") + " has gone away", EIO);
+        if (!OnDeviceGone) throw gone;
+        auto call = OnDeviceGone;
+        call(*this, gone);
+        return;
     }
     // Linux has no error state to fetch and clear; the count is what is waiting now.
     int count = 0;

@@ -10,7 +10,7 @@
 // (from a handler, a timer, the destructor) no handler is called again.
 //
 // What Linux offers of the line events: evRxChar only. A device that goes away while open (adapter
-// unplugged, peer closed) is shown once as an error through the loop. The queue sizes are kept and
+// unplugged, peer closed) is reported once, to `OnDeviceGone` or as an error shown by the loop. The queue sizes are kept and
 // checked but not requested: terminal drivers have fixed queues, and so the XON/XOFF thresholds
 // (ReadBufSize / 4) have no equivalent either. fcDTR raises "Error updating DataControlBlock".
 #pragma once
@@ -33,6 +33,7 @@ class TCustomComm;
 using TNotifyEvent = std::function<void(TCustomComm& sender)>;
 using TCommRxCharEvent = std::function<void(TCustomComm& sender, int count)>;
 using TCommErrorEvent = std::function<void(TCustomComm& sender, int errors)>;
+using TCommDeviceGoneEvent = std::function<void(TCustomComm& sender, const ECommError& error)>;
 
 class TCustomComm {
 public:
@@ -98,6 +99,11 @@ public:
     TNotifyEvent OnBreak, OnCts, OnDsr, OnRing, OnRlsd, OnRxFlag, OnTxEmpty;
     TCommErrorEvent OnError;
     TCommRxCharEvent OnRxChar;
+    // Called once when the device goes away while open (adapter unplugged, peer closed), with the
+    // error "The serial device <name> has gone away"; no other handler follows until the next Open.
+    // A transfer ends itself here. Unassigned, the error is raised on the GUI thread instead, where
+    // the loop shows it (GuiLoop.h).
+    TCommDeviceGoneEvent OnDeviceGone;
 
 protected:
     void CheckOpen() const;

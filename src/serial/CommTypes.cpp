@@ -10,10 +10,12 @@ unsigned BitsPerSecond(TBaudrate rate) {
     return kRates[rate];
 }
 
-void RaiseCommError(const std::string& text, int errorCode) {
+ECommError MakeCommError(const std::string& text, int errorCode) {
     char code[32];
     std::snprintf(code, sizeof code, " (Error: %d) ", errorCode);
-    throw ECommError(text + code, errorCode);
+    return ECommError(text + code, errorCode);
 }
+
+void RaiseCommError(const std::string& text, int errorCode) { throw MakeCommError(text, errorCode); }
 
 }  // namespace cv3

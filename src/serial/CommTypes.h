@@ -39,6 +39,8 @@ public:
     int ErrorCode;
 };
 
+// The error with `text`, its code formatted behind it; RaiseCommError throws it.
+ECommError MakeCommError(const std::string& text, int errorCode);
 [[noreturn]] void RaiseCommError(const std::string& text, int errorCode);
 
 // The port's own error texts.

@@ -9,9 +9,11 @@
 
 #include <time.h>
 
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace cv3 {
 namespace {
@@ -152,6 +154,25 @@ TEST_F(CommEventsTest, APeerThatHangsUpIsReportedOnceWithoutBusyWaiting) {
     EXPECT_EQ(sink.messages[0].kind, Kind::Error);
     EXPECT_EQ(sink.messages[0].text, "The serial device " + pty.slavePath() + " has gone away (Error: 5) ");
     EXPECT_EQ(events, 0);
+}
+
+TEST_F(CommEventsTest, AnOwnerThatWatchesForTheDeviceGoingAwayIsToldOnceInstead) {
+    CollectBytes();
+    std::vector<std::string> gone;
+    comm->OnDeviceGone = [&](TCustomComm& sender, const ECommError& error) {
+        gone.push_back(error.what());
+        EXPECT_EQ(error.ErrorCode, EIO);
+        sender.Close();  // as a transfer does when it ends
+    };
+    comm->Open();
+    pty.Send("a");
+    ASSERT_TRUE(test::PumpUntil([&] { return received == "a"; }));
+    pty.HangUp();
+    ASSERT_TRUE(test::PumpUntil([&] { return !gone.empty(); }));
+    EXPECT_TRUE(test::EventThreadsGone());
+    EXPECT_EQ(gone, std::vector<std::string>{"The serial device " + pty.slavePath() + " has gone away (Error: 5) "});
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_FALSE(comm->Enabled());
 }
 
 }  // namespace
