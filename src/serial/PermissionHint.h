@@ -7,9 +7,12 @@
 
 namespace cv3 {
 
-// For an ECommError caused by missing permission (EACCES, EPERM) on `devicePath`: the hint that the
-// user must be in the group that owns the device, naming that group (usually "dialout"). "" for
-// every other error.
+// The hint that the user must be in the group that owns `devicePath`, naming that group (usually
+// "dialout"), and how to join it.
+std::string PermissionHint(const std::string& devicePath);
+
+// The same hint for an ECommError caused by missing permission (EACCES, EPERM) on `devicePath`;
+// "" for every other error.
 std::string PermissionHint(const ECommError& error, const std::string& devicePath);
 
 }  // namespace cv3

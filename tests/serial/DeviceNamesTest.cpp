@@ -33,6 +33,22 @@ protected:
         }
         return entry;
     }
+    // A USB adapter with a stable name, a built-in port with a UART, an unused slot, a console.
+    void MakePorts() {
+        Device("ttyUSB0");
+        Device("ttyS0");
+        Device("ttyS1");
+        const std::string usb = "pci0/usb1/1-2";
+        Tty("ttyUSB0", usb + "/1-2:1.0/ttyUSB0", "ftdi_sio");
+        test::WriteText(sys / "devices" / usb / "idVendor", "abcd\n");
+        test::WriteText(sys / "devices" / usb / "idProduct", "1234\n");
+        test::WriteText(sys / "devices" / usb / "manufacturer", "Maker\n");
+        test::WriteText(sys / "devices" / usb / "product", "Serial Cable\n");
+        fs::create_symlink("../../ttyUSB0", dev / "serial" / "by-id" / "usb-Maker_Serial_Cable-if00-port0");
+        test::WriteText(Tty("ttyS1", "platform/serial8250/tty/ttyS1", "port") / "type", "0\n");  // no UART
+        test::WriteText(Tty("ttyS0", "platform/serial8250/tty/ttyS0", "port") / "type", "4\n");
+        Tty("tty1", "", "");  // a virtual terminal
+    }
 
     test::TempDir root;
     fs::path dev = root / "dev";
@@ -61,20 +77,7 @@ TEST_F(DeviceNamesTest, ComNamesPreferUsbThenAcmThenTheBuiltInPorts) {
 }
 
 TEST_F(DeviceNamesTest, ListsPortsWithTheirUsbDescriptionAndStableNames) {
-    Device("ttyUSB0");
-    Device("ttyS0");
-    Device("ttyS1");
-    const std::string usb = "pci0/usb1/1-2";
-    Tty("ttyUSB0", usb + "/1-2:1.0/ttyUSB0", "ftdi_sio");
-    test::WriteText(sys / "devices" / usb / "idVendor", "abcd\n");
-    test::WriteText(sys / "devices" / usb / "idProduct", "1234\n");
-    test::WriteText(sys / "devices" / usb / "manufacturer", "Maker\n");
-    test::WriteText(sys / "devices" / usb / "product", "Serial Cable\n");
-    fs::create_symlink("../../ttyUSB0", dev / "serial" / "by-id" / "usb-Maker_Serial_Cable-if00-port0");
-    test::WriteText(Tty("ttyS1", "platform/serial8250/tty/ttyS1", "port") / "type", "0\n");  // no UART
-    test::WriteText(Tty("ttyS0", "platform/serial8250/tty/ttyS0", "port") / "type", "4\n");
-    Tty("tty1", "", "");  // a virtual terminal
-
+    MakePorts();
     const auto ports = ListSerialPorts(sys, dev);
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_EQ(ports[0].path, (dev / "ttyS0").string());
@@ -101,6 +104,30 @@ TEST_F(DeviceNamesTest, APermissionErrorGetsTheGroupHint) {
     EXPECT_NE(hint.find("you must be in the group"), std::string::npos);
     EXPECT_EQ(PermissionHint(ECommError("", ENOENT), path), "");
     EXPECT_EQ(PermissionHint(ECommError("", -1), path), "");
+}
+
+TEST_F(DeviceNamesTest, PortsCommandListsEachPortWithItsNames) {
+    MakePorts();
+    const auto r = test::RunCv3({"ports", "--sys-root", sys.string(), "--dev-root", dev.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string usb = (dev / "ttyUSB0").string();
+    const std::string byId = (dev / "serial" / "by-id" / "usb-Maker_Serial_Cable-if00-port0").string();
+    for (const std::string& line : {(dev / "ttyS0").string() + " ", usb + " ", std::string(" Com1 "), std::string(" ftdi_sio "),
+                                    std::string(" Maker Serial Cable (abcd:1234)\n"), " also " + byId + "\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+    EXPECT_LT(r.out.find((dev / "ttyS0").string()), r.out.find(usb));
+    EXPECT_EQ(r.out.find("ttyS1"), std::string::npos);  // no UART behind it
+}
+
+TEST_F(DeviceNamesTest, PortsCommandOnAMachineWithoutPortsSaysSo) {
+    Tty("tty1", "", "");
+    for (const fs::path& sysRoot : {sys, root / "no-sys"}) {
+        const auto r = test::RunCv3({"ports", "--sys-root", sysRoot.string(), "--dev-root", dev.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "No serial ports found.\n");
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 }  // namespace
