@@ -35,16 +35,22 @@ class Peer {
 public:
     Peer() {
         char name[256];
-        int slave = -1;
-        if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-        close(slave);  // the answering side opens its own
+        if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
         slavePath_ = name;
-        termios raw{};
-        tcgetattr(master_, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(master_, TCSANOW, &raw);
+        // Raw on both sides from the start: the answering side may open the slave after the first
+        // byte was sent, and the line must not echo it meanwhile. The slave descriptor is kept so
+        // that the line does not hang up before the answering side has opened it.
+        for (const int fd : {master_, slave_}) {
+            termios raw{};
+            tcgetattr(fd, &raw);
+            cfmakeraw(&raw);
+            tcsetattr(fd, TCSANOW, &raw);
+        }
     }
-    ~Peer() { HangUp(); }
+    ~Peer() {
+        HangUp();
+        close(slave_);
+    }
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
@@ -65,6 +71,7 @@ public:
 
 private:
     int master_ = -1;
+    int slave_ = -1;
     std::string slavePath_;
     unsigned char byte_ = 0;
 };

@@ -28,7 +28,7 @@ void Run(const Options& o) {
     const auto orDash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
     for (const auto& port : ports) {
         std::printf("%-16s %-6s %-12s %s\n", port.path.c_str(), orDash(port.comName).c_str(),
-                    orDash(port.driver).c_str(), port.description.c_str());
+                    orDash(port.driver).c_str(), orDash(port.description).c_str());
         for (const auto& name : port.byId) std::printf("%-16s also %s\n", "", name.c_str());
     }
     for (const auto& port : ports)
@@ -41,7 +41,7 @@ void Setup(CLI::App& tool) {
         "ports",
         "list the serial ports present: device, the name Com1..Com4 that opens it (a USB adapter "
         "/dev/ttyUSB<N-1> first, then /dev/ttyACM<N-1>, then /dev/ttyS<N-1>), kernel driver, USB "
-        "description and stable /dev/serial/by-id names; any of these paths also works as --port");
+        "description and stable /dev/serial/by-id names; any of these names opens the port where one is asked for; listing opens none");
     command->add_option("--sys-root", options->sysRoot, "read the port list under this directory instead of /sys")
         ->group("");
     command->add_option("--dev-root", options->devRoot, "look for device files under this directory instead of /dev")

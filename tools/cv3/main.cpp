@@ -4,7 +4,6 @@
 #include "interface/About.h"
 #include "toolkit/Messages.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace cv3::cli {
@@ -34,7 +33,7 @@ int main(int argc, char** argv) {
         tool.exit(e);
         return kExitUsage;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "cv3: error: %s\n", e.what());
+        sink.ErrorBox(e.what());  // "cv3: error: <message>", a CR in it as a line break
         return kExitFailed;
     }
     return ExitCodeSet();
