@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -76,16 +77,18 @@ private:
     unsigned char byte_ = 0;
 };
 
+// The best rate of each over its repetitions: the machine is shared, and the best run is the one
+// least disturbed by others.
 double g_bareRate = 0;
 double g_portRate = 0;
 
-// Runs the round trips and keeps their rate in `rate`.
-void Measure(benchmark::State& state, Peer& peer, double& rate) {
+// Runs the round trips and keeps their rate in `best` when it is higher.
+void Measure(benchmark::State& state, Peer& peer, double& best) {
     for (int i = 0; i < 100; ++i) peer.RoundTrip();  // both sides awake and in their loops
     const auto start = Clock::now();
     for (auto _ : state) peer.RoundTrip();
     const std::chrono::duration<double> spent = Clock::now() - start;
-    rate = static_cast<double>(state.iterations()) / spent.count();
+    best = std::max(best, static_cast<double>(state.iterations()) / spent.count());
     state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                               benchmark::Counter::kIsRate);
 }
@@ -155,18 +158,24 @@ void PortEcho(benchmark::State& state) {
     gui.join();
 }
 
-BENCHMARK(BareEcho)->UseRealTime();
-BENCHMARK(PortEcho)->UseRealTime();
+BENCHMARK(BareEcho)->UseRealTime()->Repetitions(5);
+BENCHMARK(PortEcho)->UseRealTime()->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The repetitions of both in random order, so that both meet the same load; flags given on the
+    // command line come later and win.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_bareRate > 0 && g_portRate > 0) {
-        std::printf("one-byte round trips per second: whole path %.0f (%.1f us each), bare echo %.0f (%.1f us each)\n",
+        std::printf("best one-byte round trips per second: whole path %.0f (%.1f us each), bare echo %.0f (%.1f us each)\n",
                     g_portRate, 1e6 / g_portRate, g_bareRate, 1e6 / g_bareRate);
         std::printf("whole path / bare floor: %.2f (target 0.60 or better)\n", g_portRate / g_bareRate);
     }

@@ -44,7 +44,7 @@ bool HeadlessLoop::RunOne(std::unique_lock<std::mutex>& lock) {
         queue_.pop_front();
         if (handover->stop.stop_requested()) {
             handover->state = Handover::State::Dropped;
-            changed_.notify_all();
+            Finished(lock);
             continue;
         }
         handover->state = Handover::State::Running;
@@ -52,10 +52,16 @@ bool HeadlessLoop::RunOne(std::unique_lock<std::mutex>& lock) {
         RunShowingErrors(*handover->call);
         lock.lock();
         handover->state = Handover::State::Done;
-        changed_.notify_all();
+        Finished(lock);
         return true;
     }
     return false;
+}
+
+void HeadlessLoop::Finished(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    finished_.notify_all();
+    lock.lock();
 }
 
 void HeadlessLoop::RunUntil(const std::function<bool()>& done) {
@@ -72,9 +78,9 @@ void HeadlessLoop::RunUntil(const std::function<bool()>& done) {
         const auto ready = [this] { return !queue_.empty() || woken_; };
         auto next = NextTimer();
         if (clock_ == Clock::Steady && next != timers_.end())
-            changed_.wait_until(lock, next->second.due, ready);
+            work_.wait_until(lock, next->second.due, ready);
         else
-            changed_.wait(lock, ready);
+            work_.wait(lock, ready);
     }
 }
 
@@ -95,14 +101,16 @@ bool HeadlessLoop::Synchronize(const std::function<void()>& call, std::stop_toke
     std::unique_lock lock(mutex_);
     if (stop.stop_requested()) return false;
     queue_.push_back(handover);
-    changed_.notify_all();
+    lock.unlock();
+    work_.notify_one();
+    lock.lock();
     using State = Handover::State;
-    changed_.wait(lock, stop, [&] { return handover->state == State::Done || handover->state == State::Dropped; });
+    finished_.wait(lock, stop, [&] { return handover->state == State::Done || handover->state == State::Dropped; });
     switch (handover->state) {
     case State::Done:
         return true;
     case State::Running:
-        changed_.wait(lock, [&] { return handover->state == State::Done; });
+        finished_.wait(lock, [&] { return handover->state == State::Done; });
         return true;
     case State::Queued:
         queue_.erase(std::find(queue_.begin(), queue_.end(), handover));
@@ -114,9 +122,11 @@ bool HeadlessLoop::Synchronize(const std::function<void()>& call, std::stop_toke
 }
 
 void HeadlessLoop::Wake() {
-    std::lock_guard lock(mutex_);
-    woken_ = true;
-    changed_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    work_.notify_one();
 }
 
 GuiLoop::TimerId HeadlessLoop::StartTimer(std::chrono::milliseconds interval, std::function<void()> onTick) {

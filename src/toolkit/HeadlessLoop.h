@@ -53,13 +53,20 @@ private:
     // Runs one queued call or one due tick; false when there was none. Called with `lock` held,
     // returns with it held, releases it while the work runs.
     bool RunOne(std::unique_lock<std::mutex>& lock);
+    // Tells the callers of Synchronize that a hand-over has changed state; `lock` is held on entry
+    // and on return.
+    void Finished(std::unique_lock<std::mutex>& lock);
 
     const std::thread::id guiThread_;
     const Clock clock_;
     std::chrono::milliseconds manualTime_{0};
 
     std::mutex mutex_;
-    std::condition_variable_any changed_;
+    // The GUI thread waits on `work_` for calls, wake-ups and timers; callers of Synchronize wait on
+    // `finished_`. Both are notified after `mutex_` is released, so that the woken thread finds it
+    // free instead of blocking on it once more: each hand-over of a serial byte pays for the wake-ups.
+    std::condition_variable work_;
+    std::condition_variable_any finished_;
     std::deque<std::shared_ptr<Handover>> queue_;
     std::map<TimerId, Timer> timers_;
     TimerId nextTimer_ = 1;

@@ -10,9 +10,11 @@
 #include <time.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace cv3 {
@@ -112,15 +114,25 @@ TEST_F(CommEventsTest, DestroyingThePortInsideItsHandlerIsSafe) {
     EXPECT_EQ(comm, nullptr);
 }
 
-TEST_F(CommEventsTest, AHandoverQueuedBeforeCloseIsDropped) {
-    CollectBytes();
-    comm->Open();
-    pty.Send("abc");
-    std::this_thread::sleep_for(50ms);  // the event thread has handed the event over; nobody pumps
-    comm->Close();
-    test::PumpFor(50ms);
-    EXPECT_EQ(events, 0);
-    EXPECT_TRUE(test::EventThreadsGone());
+TEST_F(CommEventsTest, AHandoverQueuedBeforeCloseOrDestructionIsDropped) {
+    const std::pair<const char*, std::function<void()>> ends[] = {
+        {"Close", [&] { comm->Close(); }},
+        {"destructor", [&] { comm.reset(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        events = 0;
+        comm = std::make_unique<TComm>();
+        comm->SetDeviceName(pty.slavePath());
+        CollectBytes();
+        comm->Open();
+        pty.Send("abc");
+        std::this_thread::sleep_for(50ms);  // the event thread has handed the event over; nobody pumps
+        end();
+        test::PumpFor(50ms);
+        EXPECT_EQ(events, 0);
+        EXPECT_TRUE(test::EventThreadsGone());
+    }
 }
 
 TEST_F(CommEventsTest, AHandlerErrorIsShownAndTheThreadGoesOn) {
