@@ -1,6 +1,7 @@
 // cv3 raw2tnf and cv3 raw check, run as a user runs them.
 #include "ImageTestModels.h"
 #include "convert/DefineValues.h"
+#include "convert/ImageLayout.h"
 #include "convert/UploadedImage.h"
 #include "support/TestSupport.h"
 #include "support/UploadFile.h"
@@ -100,6 +101,27 @@ TEST_F(RawCommand, CheckJsonCarriesTheDocumentedKeys) {
                             "\"providers\": 2, \"networks\": 2, \"favourites\": [[0, 0, 0, 0], [0, 0, 0, 0]]}",
                             "\"notes\": []", "\"ok\": true}"})
         EXPECT_NE(r.out.find(key), std::string::npos) << key << "\n" << r.out;
+}
+
+TEST_F(RawCommand, CheckReportsAShortFileAndNamesAMissingOne) {
+    const auto missing = dir / "nothing.raw";
+    auto r = RunCv3({"raw", "check", missing.string(), "--menu", "3", "--flash", "1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cv3: error: cannot open " + missing.string()), std::string::npos) << r.err;
+
+    // The file ends where the copy of the ctl block begins: the copy reads as erased flash.
+    const TDefineValues d = SetupDefineValue(1);
+    auto bytes = test::ReadBytes(upload);
+    bytes.resize(UploadedFlashOffset(d) + d.CTL_BLK_OFFSET + kFlashBlockSize);
+    const auto cut = dir / "cut.raw";
+    test::WriteBytes(cut, bytes);
+    r = RunCv3({"raw", "check", cut.string(), "--menu", "3", "--flash", "1", "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("\"size\": 335872, \"missing\": 65536"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"name\": \"ctl copy\", \"offset\": " + std::to_string(d.CTL_BLK_OFFSET + kFlashBlockSize)),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"ok\": false}\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("65536 of 401408 bytes are missing"), std::string::npos) << r.err;
 }
 
 TEST_F(RawCommand, UploadFileLaysBuilderImagesOut) {
