@@ -103,6 +103,26 @@ TEST_F(RawCommand, CheckJsonCarriesTheDocumentedKeys) {
         EXPECT_NE(r.out.find(key), std::string::npos) << key << "\n" << r.out;
 }
 
+// A file name is bytes: UTF-8 passes through as it is, anything else is escaped, so the JSON always
+// parses.
+TEST_F(RawCommand, CheckJsonEscapesFileNamesThatAreNotUtf8) {
+    const struct {
+        std::string name;
+        std::string expected;
+    } cases[] = {
+        {"caf\xC3\xA9.raw", "\"file\": \"" + (dir / "caf\xC3\xA9.raw").string() + "\""},
+        {"caf\xE9.raw", "caf\\u00e9.raw\""},
+        {"\xC0\xAF.raw", "\\u00c0\\u00af.raw\""},  // an overlong form is not UTF-8
+    };
+    for (const auto& c : cases) {
+        const auto file = dir / c.name;
+        std::filesystem::copy_file(upload, file);
+        const auto r = RunCv3({"raw", "check", file.string(), "--menu", "3", "--flash", "1", "--json"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.expected << "\n" << r.out;
+    }
+}
+
 TEST_F(RawCommand, CheckReportsAShortFileAndNamesAMissingOne) {
     const auto missing = dir / "nothing.raw";
     auto r = RunCv3({"raw", "check", missing.string(), "--menu", "3", "--flash", "1"});
