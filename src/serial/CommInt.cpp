@@ -73,7 +73,11 @@ void TCustomComm::CreateHandle() {
     const std::string path = DevicePath();
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) RaiseCommError(kErrorAccessingPort, errno);
-    const auto fail = [fd](const char* text, int code) {
+    bool exclusive = false;
+    const auto fail = [fd, &exclusive](const char* text, int code) {
+        // The exclusive mode belongs to the terminal, not to this descriptor: left set, it would keep
+        // everyone else out for as long as any other descriptor of it stays open.
+        if (exclusive) ioctl(fd, TIOCNXCL);
         close(fd);
         RaiseCommError(text, code);
     };
@@ -83,6 +87,7 @@ void TCustomComm::CreateHandle() {
     // further opens of the terminal to everyone but root.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) fail(kErrorAccessingPort, errno);
     if (ioctl(fd, TIOCEXCL) != 0) fail(kErrorAccessingPort, errno);
+    exclusive = true;
     // Raw at once: in the default cooked mode early bytes would be echoed back to the peer, and ETX,
     // the interrupt character, would flush the input queue.
     if (tcgetattr(fd, &FOriginal) != 0) fail(kErrorAccessingPort, errno);
