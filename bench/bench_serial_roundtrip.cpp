@@ -1,11 +1,12 @@
 // One-byte round trips through the serial port, beside the floor a pseudo-terminal allows.
 //
 // The transfer protocols answer every byte with one byte, so the PC's cost per exchange is what
-// matters. In both benchmarks the peer (the benchmark's own thread) writes one byte to the master
-// side of a pseudo-terminal and waits for the answer. `BareEcho` answers with a blocking read/write
-// loop on the slave side: nothing can be faster on this machine. `PortEcho` answers through the whole
-// path of the port: event thread, hand-over to the GUI thread, OnRxChar, Read, Write of one byte.
-// After both have run, the program prints their rates and the ratio.
+// matters. The peer (the benchmark's own thread) writes one byte to the master side of a
+// pseudo-terminal and waits for the answer. Two answerers run side by side, each on a line of its own:
+// a bare blocking read/write loop on the slave side (nothing can be faster on this machine), and the
+// whole path of the port: event thread, hand-over to the GUI thread, OnRxChar, Read, Write of one
+// byte. The peer alternates between them in short blocks, so that both meet the same load on a shared
+// machine. At the end the program prints both rates and their ratio.
 #include "serial/CommEventThread.h"
 #include "serial/CommInt.h"
 #include "toolkit/HeadlessLoop.h"
@@ -22,10 +23,10 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -77,49 +78,61 @@ private:
     unsigned char byte_ = 0;
 };
 
-// The best rate of each over its repetitions: the machine is shared, and the best run is the one
-// least disturbed by others.
-double g_bareRate = 0;
-double g_portRate = 0;
+// Answers every byte with a blocking read/write loop.
+class BareEcho {
+public:
+    BareEcho()
+        : echo_([path = peer.slavePath()] {
+              const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+              if (fd < 0) return;
+              termios raw{};
+              tcgetattr(fd, &raw);
+              cfmakeraw(&raw);
+              raw.c_cc[VMIN] = 1;
+              raw.c_cc[VTIME] = 0;
+              tcsetattr(fd, TCSANOW, &raw);
+              unsigned char b;
+              while (read(fd, &b, 1) == 1 && write(fd, &b, 1) == 1) {
+              }
+              close(fd);  // the peer hung up
+          }) {}
+    ~BareEcho() {
+        peer.HangUp();
+        echo_.join();
+    }
+    BareEcho(const BareEcho&) = delete;
+    BareEcho& operator=(const BareEcho&) = delete;
 
-// Runs the round trips and keeps their rate in `best` when it is higher.
-void Measure(benchmark::State& state, Peer& peer, double& best) {
-    for (int i = 0; i < 100; ++i) peer.RoundTrip();  // both sides awake and in their loops
-    const auto start = Clock::now();
-    for (auto _ : state) peer.RoundTrip();
-    const std::chrono::duration<double> spent = Clock::now() - start;
-    best = std::max(best, static_cast<double>(state.iterations()) / spent.count());
-    state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                              benchmark::Counter::kIsRate);
-}
-
-void BareEcho(benchmark::State& state) {
     Peer peer;
-    std::thread echo([path = peer.slavePath()] {
-        const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-        if (fd < 0) return;
-        termios raw{};
-        tcgetattr(fd, &raw);
-        cfmakeraw(&raw);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(fd, TCSANOW, &raw);
-        unsigned char b;
-        while (read(fd, &b, 1) == 1 && write(fd, &b, 1) == 1) {
+
+private:
+    std::thread echo_;
+};
+
+// Answers every byte through the port, whose GUI thread (the loop, the port and its handler) is a
+// thread of its own here.
+class PortEcho {
+public:
+    PortEcho() : gui_([this] { Run(); }) {
+        try {
+            loop_ = opened_.get_future().get();
+        } catch (...) {
+            gui_.join();
+            throw;
         }
-        close(fd);  // the peer hung up
-    });
-    Measure(state, peer, g_bareRate);
-    peer.HangUp();
-    echo.join();
-}
+    }
+    ~PortEcho() {
+        done_ = true;
+        loop_->Wake();
+        gui_.join();
+    }
+    PortEcho(const PortEcho&) = delete;
+    PortEcho& operator=(const PortEcho&) = delete;
 
-void PortEcho(benchmark::State& state) {
     Peer peer;
-    std::atomic<bool> done{false};
-    std::promise<cv3::GuiLoop*> opened;
-    // The port's GUI thread: the loop, the port and its handler all live there.
-    std::thread gui([&] {
+
+private:
+    void Run() {
         cv3::HeadlessLoop loop;
         cv3::ScopedGuiLoop installed(loop);
         {
@@ -135,49 +148,81 @@ void PortEcho(benchmark::State& state) {
             try {
                 comm.Open();
             } catch (...) {
-                opened.set_exception(std::current_exception());
+                opened_.set_exception(std::current_exception());
                 return;
             }
-            opened.set_value(&loop);
-            loop.RunUntil([&] { return done.load(); });
+            opened_.set_value(&loop);
+            loop.RunUntil([this] { return done_.load(); });
         }
         // The loop must outlive the event thread that hands calls to it.
         while (cv3::TCommEventThread::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
-    cv3::GuiLoop* loop = nullptr;
+    }
+
+    std::atomic<bool> done_{false};
+    std::promise<cv3::GuiLoop*> opened_;
+    cv3::GuiLoop* loop_ = nullptr;
+    std::thread gui_;  // last: it starts in the constructor and uses everything above
+};
+
+// Totals over every run of the benchmark, for the summary.
+struct Totals {
+    long long roundTrips = 0;
+    Clock::duration bare{}, port{};
+} g_totals;
+
+Clock::duration Block(Peer& peer, int roundTrips) {
+    const auto start = Clock::now();
+    for (int i = 0; i < roundTrips; ++i) peer.RoundTrip();
+    return Clock::now() - start;
+}
+
+double PerSecond(long long count, Clock::duration spent) {
+    return static_cast<double>(count) / std::chrono::duration<double>(spent).count();
+}
+
+// One iteration: a block of round trips through each answerer.
+void RoundTrips(benchmark::State& state) {
+    constexpr int kBlock = 100;
+    BareEcho bare;
+    std::unique_ptr<PortEcho> port;
     try {
-        loop = opened.get_future().get();
+        port = std::make_unique<PortEcho>();
     } catch (const std::exception& e) {
-        gui.join();
         state.SkipWithError(e.what());
         return;
     }
-    Measure(state, peer, g_portRate);
-    done = true;
-    loop->Wake();
-    gui.join();
+    Block(bare.peer, kBlock);  // both sides awake and in their loops
+    Block(port->peer, kBlock);
+    Totals run;
+    for (auto _ : state) {
+        run.bare += Block(bare.peer, kBlock);
+        run.port += Block(port->peer, kBlock);
+        run.roundTrips += kBlock;
+    }
+    const double bareRate = PerSecond(run.roundTrips, run.bare), portRate = PerSecond(run.roundTrips, run.port);
+    state.counters["bare_per_s"] = bareRate;
+    state.counters["port_per_s"] = portRate;
+    state.counters["ratio"] = portRate / bareRate;
+    g_totals.roundTrips += run.roundTrips;
+    g_totals.bare += run.bare;
+    g_totals.port += run.port;
 }
 
-BENCHMARK(BareEcho)->UseRealTime()->Repetitions(5);
-BENCHMARK(PortEcho)->UseRealTime()->Repetitions(5);
+BENCHMARK(RoundTrips)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The repetitions of both in random order, so that both meet the same load; flags given on the
-    // command line come later and win.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_bareRate > 0 && g_portRate > 0) {
-        std::printf("best one-byte round trips per second: whole path %.0f (%.1f us each), bare echo %.0f (%.1f us each)\n",
-                    g_portRate, 1e6 / g_portRate, g_bareRate, 1e6 / g_bareRate);
-        std::printf("whole path / bare floor: %.2f (target 0.60 or better)\n", g_portRate / g_bareRate);
+    if (g_totals.roundTrips > 0) {
+        const double bare = PerSecond(g_totals.roundTrips, g_totals.bare);
+        const double port = PerSecond(g_totals.roundTrips, g_totals.port);
+        std::printf("one-byte round trips per second: whole path %.0f (%.1f us each), bare echo %.0f (%.1f us each)\n",
+                    port, 1e6 / port, bare, 1e6 / bare);
+        std::printf("whole path / bare floor: %.2f (target 0.60 or better)\n", port / bare);
     }
     return 0;
 }
