@@ -9,10 +9,12 @@
 // Thread-safety: every call, and every handler, is on the GUI thread (GuiLoop.h). After `Close`
 // (from a handler, a timer, the destructor) no handler is called again.
 //
-// What Linux offers of the line events: evRxChar only. A device that goes away while open (adapter
-// unplugged, peer closed) is reported once, to `OnDeviceGone` or as an error shown by the loop. The queue sizes are kept and
-// checked but not requested: terminal drivers have fixed queues, and so the XON/XOFF thresholds
-// (ReadBufSize / 4) have no equivalent either. fcDTR raises "Error updating DataControlBlock".
+// Of the line events only evRxChar is reported: Linux has no poll event for most of the others, and
+// nothing assigns their handlers. A device that goes away while open (adapter unplugged, peer
+// closed) is reported once, to `OnDeviceGone` or as an error shown by the loop. The queue sizes are
+// kept and checked but not requested: terminal drivers have fixed queues, and so the XON/XOFF
+// thresholds (ReadBufSize / 4) have no equivalent either. fcDTR raises "Error updating
+// DataControlBlock".
 #pragma once
 
 #include "serial/CommEventChars.h"
