@@ -172,6 +172,16 @@ TEST_F(CommPortTest, LineSettingsAreStoredWhileClosedAndAppliedAtOpenAndAtOnce) 
     t = pty.SlaveSettings();
     EXPECT_EQ(t.c_cc[VSTART], 0x13);
     EXPECT_EQ(t.c_cc[VSTOP], 0x15);
+    comm.EventChars().SetEventChar(6, 0x7F);  // no such character: nothing changes
+    TComm other;
+    other.EventChars().SetEventChar(1, 0x01);
+    other.EventChars().SetEventChar(2, 0x02);
+    other.EventChars().SetEventChar(5, 0x0D);
+    comm.EventChars().Assign(other.EventChars());
+    t = pty.SlaveSettings();
+    EXPECT_EQ(t.c_cc[VSTART], 0x01);
+    EXPECT_EQ(t.c_cc[VSTOP], 0x02);
+    EXPECT_EQ(comm.EventChars().EvtChar(), 0x0D);
 }
 
 TEST_F(CommPortTest, SpeedsWithoutAStandardConstantUseTheArbitrarySpeedInterface) {
