@@ -298,28 +298,40 @@ void TLZH::FillBits(LzhReadProc& ReadProc) {
 
 std::int64_t TLZH::BitsPastEnd() const { return padbits > getlen ? padbits - getlen : 0; }
 
+unsigned TLZH::GetBit(LzhReadProc& ReadProc) {
+    if (getlen == 0) FillBits(ReadProc);
+    const auto bit = static_cast<unsigned>(getbuf >> 63);
+    getbuf <<= 1;
+    --getlen;
+    return bit;
+}
+
+unsigned TLZH::GetBits(int n, LzhReadProc& ReadProc) {
+    if (getlen < n) FillBits(ReadProc);
+    const auto bits = static_cast<unsigned>(getbuf >> (64 - n));
+    getbuf <<= n;
+    getlen -= n;
+    return bits;
+}
+
+unsigned TLZH::GetByte(LzhReadProc& ReadProc) { return GetBits(8, ReadProc); }
+
 int TLZH::DecodeChar(LzhReadProc& ReadProc) {
     const std::int16_t* const son = t->son;
     int c = son[R];
-    while (c < T) {
-        if (getlen == 0) FillBits(ReadProc);
-        c = son[c + static_cast<int>(getbuf >> 63)];
-        getbuf <<= 1;
-        --getlen;
-    }
+    while (c < T) c = son[c + static_cast<int>(GetBit(ReadProc))];
     c -= T;
     update(c);
     return c;
 }
 
 int TLZH::DecodePosition(LzhReadProc& ReadProc) {
-    if (getlen < 14) FillBits(ReadProc);
-    const unsigned byte = static_cast<unsigned>(getbuf >> 56);
-    const int bits = kPosition.d_len[byte] + 6;
-    const unsigned value = static_cast<unsigned>(getbuf >> (64 - bits));
-    getbuf <<= bits;
-    getlen -= bits;
-    return static_cast<int>((static_cast<unsigned>(kPosition.d_code[byte]) << 6) | (value & 0x3F));
+    // The byte's leading bits are the prefix code of the upper 6 bits; the code's remaining bits
+    // after the byte complete the lower 6.
+    const unsigned i = GetByte(ReadProc);
+    const int more = kPosition.d_len[i] - 2;
+    const unsigned low = (i << more) | GetBits(more, ReadProc);
+    return static_cast<int>((static_cast<unsigned>(kPosition.d_code[i]) << 6) | (low & 0x3F));
 }
 
 std::int64_t TLZH::LZHPack(LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {

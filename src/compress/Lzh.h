@@ -120,7 +120,8 @@ private:
     int DecodePosition(LzhReadProc& ReadProc);
     void FillBits(LzhReadProc& ReadProc);
     unsigned GetBit(LzhReadProc& ReadProc);
-    unsigned GetBits(int n, LzhReadProc& ReadProc);
+    unsigned GetBits(int n, LzhReadProc& ReadProc);  // n = 1..8
+    unsigned GetByte(LzhReadProc& ReadProc);
     std::int64_t BitsPastEnd() const;
 
     // The bit buffers are 64 bits wide: the next bit to read or the first pending bit is bit 63.

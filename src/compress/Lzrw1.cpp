@@ -3,6 +3,7 @@
 #include "compress/ScopeExit.h"
 #include "toolkit/AtomicFile.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -293,8 +294,11 @@ void Tlzrw1::LZHDecompress(Io& io) {
 }
 
 std::vector<std::uint8_t> CompressBuffer(std::span<const std::uint8_t> data, TCompressMode mode) {
-    TMemoryStream in(data);
+    TBorrowedMemoryStream in(data);
     TMemoryStream out;
+    // Room for a container that does not shrink (LZRW1/KH's worst case, a stored block for every
+    // 32768 bytes); the LZHUF coding of random bytes stays below that.
+    out.Reserve(data.size() + data.size() / kBlock * 3 + 16);
     Tlzrw1 lzrw1;
     lzrw1.CompressMode = mode;
     lzrw1.UseStreams(in, out);
@@ -303,8 +307,11 @@ std::vector<std::uint8_t> CompressBuffer(std::span<const std::uint8_t> data, TCo
 }
 
 std::vector<std::uint8_t> DecompressBuffer(std::span<const std::uint8_t> container) {
-    TMemoryStream in(container);
+    TBorrowedMemoryStream in(container);
     TMemoryStream out;
+    // The stored size, as far as it is plausible: a damaged field must not reserve gigabytes.
+    constexpr std::int32_t kLargestReserve = 64 << 20;
+    if (container.size() >= 8) out.Reserve(static_cast<std::size_t>(std::clamp(GetInt32(&container[4]), 0, kLargestReserve)));
     Tlzrw1 lzrw1;
     lzrw1.UseStreams(in, out);
     lzrw1.Decompress();

@@ -18,26 +18,18 @@ constexpr std::uint32_t kMaxRun = 4095;
 constexpr std::uint8_t kFlagCompressed = 0x40;
 constexpr std::uint8_t kFlagStored = 0x80;
 
-// Hash of the three bytes at Source[X]; bytes at or beyond SourceSize count as 0. They can only be
-// missing within the last two positions, where no match of 3 bytes fits, so they never change the
-// coded block.
-inline std::uint32_t HashAt(const std::uint8_t* Source, std::uint32_t X, std::uint32_t SourceSize) {
-    std::uint32_t b1 = 0;
-    std::uint32_t b2 = 0;
-    if (X + 2 < SourceSize) {
-        b1 = Source[X + 1];
-        b2 = Source[X + 2];
-    } else if (X + 1 < SourceSize) {
-        b1 = Source[X + 1];
-    }
-    const std::uint32_t v = (((static_cast<std::uint32_t>(Source[X]) << 4) ^ b1) << 4) ^ b2;
+// Hash of the three bytes at Source[X..X+2]. The coder looks for a match only where all three are
+// inside the block: at the last two positions no match of 3 bytes fits, so the bytes beyond the
+// block that the hash would read there cannot change the coded block.
+inline std::uint32_t HashAt(const std::uint8_t* Source, std::uint32_t X) {
+    const std::uint32_t v = (((static_cast<std::uint32_t>(Source[X]) << 4) ^ Source[X + 1]) << 4) ^ Source[X + 2];
     return ((v * 40543u) >> 4) & 0xFFF;
 }
 
+// The number of bytes from p on that equal p[0], at most limit (at least 1): each byte equals the
+// one before it.
 inline std::uint32_t RunLength(const std::uint8_t* p, std::uint32_t limit) {
-    std::uint32_t r = 1;
-    while (r < limit && p[r] == p[0]) ++r;
-    return r;
+    return 1 + compress_detail::CommonLength(p + 1, p, limit - 1);
 }
 
 }  // namespace
@@ -46,9 +38,11 @@ TLZR::TLZR() : Hash(new (std::nothrow) HashTable) {
     if (!Hash) throw ELzrw1KHCompressor("LZRW1KH : no memory for HASH table");
 }
 
-bool TLZR::GetMatch(const std::uint8_t* Source, std::uint32_t X, std::uint32_t SourceSize, std::uint32_t& Size,
-                    std::uint32_t& Pos) {
-    std::int16_t& slot = (*Hash)[HashAt(Source, X, SourceSize)];
+// Called for every position that is not a run, so it must be inlined into Compression.
+[[gnu::always_inline]] inline bool TLZR::GetMatch(const std::uint8_t* Source, std::uint32_t X,
+                                                  std::uint32_t SourceSize, std::uint32_t& Size,
+                                                  std::uint32_t& Pos) {
+    std::int16_t& slot = (*Hash)[HashAt(Source, X)];
     const std::int32_t P = slot;
     slot = static_cast<std::int16_t>(X);
     if (P < 0 || X - static_cast<std::uint32_t>(P) > kMaxOffset) return false;
@@ -85,7 +79,7 @@ std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, 
             Y += 4;
             X += R;
             Command = (Command << 1) | 1;
-        } else if (GetMatch(Source, X, SourceSize, Size, Pos)) {
+        } else if (SourceSize - X >= kMinCopy && GetMatch(Source, X, SourceSize, Size, Pos)) {
             const std::uint32_t K = ((X - Pos) << 4) + (Size - kMinCopy);
             Dest[Y] = static_cast<std::uint8_t>(K >> 8);
             Dest[Y + 1] = static_cast<std::uint8_t>(K);
@@ -131,35 +125,45 @@ std::int32_t TLZR::Decompression(const std::uint8_t* Source, std::uint8_t* Dest,
             Bit = 16;
         }
         if ((Command & 0x8000) == 0) {
-            if (X >= kLzrBlockSize) return -1;
-            Dest[X++] = Source[Y++];
-        } else {
-            if (SourceSize - Y < 2) return -1;
-            const std::uint32_t Off = (static_cast<std::uint32_t>(Source[Y]) << 4) | (Source[Y + 1] >> 4);
-            if (Off != 0) {
-                const std::uint32_t Len = (Source[Y + 1] & 15u) + kMinCopy;
-                if (Off > X || kLzrBlockSize - X < Len) return -1;
-                std::uint8_t* to = Dest + X;
-                const std::uint8_t* from = to - Off;
-                if (Off >= 8 && kLzrBlockSize - X >= 24) {
-                    // Three 8-byte moves cover the longest copy; each reads only bytes already written.
-                    std::memcpy(to, from, 8);
-                    std::memcpy(to + 8, from + 8, 8);
-                    std::memcpy(to + 16, from + 16, 8);
-                } else {
-                    for (std::uint32_t k = 0; k < Len; ++k) to[k] = from[k];
-                }
-                X += Len;
-                Y += 2;
+            // Literal items in a row are copied in one go; zero flags past the block's end are unused.
+            const std::uint32_t flags = Command & 0xFFFF;
+            const std::uint32_t zeros = flags == 0 ? Bit : static_cast<std::uint32_t>(__builtin_clz(flags << 16));
+            const std::uint32_t n = std::min({zeros, Bit, SourceSize - Y});
+            if (kLzrBlockSize - X < n) return -1;
+            if (SourceSize - Y >= 16 && kLzrBlockSize - X >= 16)
+                std::memcpy(Dest + X, Source + Y, 16);  // one fixed move covers up to 16 literals
+            else
+                std::memcpy(Dest + X, Source + Y, n);
+            X += n;
+            Y += n;
+            Command <<= n;
+            Bit -= n;
+            continue;
+        }
+        if (SourceSize - Y < 2) return -1;
+        const std::uint32_t Off = (static_cast<std::uint32_t>(Source[Y]) << 4) | (Source[Y + 1] >> 4);
+        if (Off != 0) {
+            const std::uint32_t Len = (Source[Y + 1] & 15u) + kMinCopy;
+            if (Off > X || kLzrBlockSize - X < Len) return -1;
+            std::uint8_t* to = Dest + X;
+            const std::uint8_t* from = to - Off;
+            if (Off >= 8 && kLzrBlockSize - X >= 24) {
+                // Three 8-byte moves cover the longest copy; each reads only bytes already written.
+                std::memcpy(to, from, 8);
+                std::memcpy(to + 8, from + 8, 8);
+                std::memcpy(to + 16, from + 16, 8);
             } else {
-                if (SourceSize - Y < 4) return -1;
-                const std::uint32_t Len =
-                    ((static_cast<std::uint32_t>(Source[Y + 1]) << 8) | Source[Y + 2]) + kMinRun;
-                if (kLzrBlockSize - X < Len) return -1;
-                std::memset(Dest + X, Source[Y + 3], Len);
-                X += Len;
-                Y += 4;
+                for (std::uint32_t k = 0; k < Len; ++k) to[k] = from[k];
             }
+            X += Len;
+            Y += 2;
+        } else {
+            if (SourceSize - Y < 4) return -1;
+            const std::uint32_t Len = ((static_cast<std::uint32_t>(Source[Y + 1]) << 8) | Source[Y + 2]) + kMinRun;
+            if (kLzrBlockSize - X < Len) return -1;
+            std::memset(Dest + X, Source[Y + 3], Len);
+            X += Len;
+            Y += 4;
         }
         Command <<= 1;
         --Bit;

@@ -7,6 +7,15 @@
 
 namespace cv3::compress_detail {
 
+// The index of the first byte in which two 8-byte words loaded from memory differ (they must differ).
+inline int FirstDifference(std::uint64_t x, std::uint64_t y) {
+    const std::uint64_t diff = x ^ y;
+    if constexpr (std::endian::native == std::endian::little)
+        return __builtin_ctzll(diff) >> 3;
+    else
+        return __builtin_clzll(diff) >> 3;
+}
+
 // Length of the common prefix of a and b, at most limit; reads no byte at or beyond a + limit or
 // b + limit. Compares 8 bytes at a time.
 inline std::uint32_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit) {
@@ -16,13 +25,7 @@ inline std::uint32_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, 
         std::uint64_t y;
         std::memcpy(&x, a + n, 8);
         std::memcpy(&y, b + n, 8);
-        if (x != y) {
-            const std::uint64_t diff = x ^ y;
-            if constexpr (std::endian::native == std::endian::little)
-                return n + static_cast<std::uint32_t>(__builtin_ctzll(diff) >> 3);
-            else
-                return n + static_cast<std::uint32_t>(__builtin_clzll(diff) >> 3);
-        }
+        if (x != y) return n + static_cast<std::uint32_t>(FirstDifference(x, y));
         n += 8;
     }
     while (n < limit && a[n] == b[n]) ++n;

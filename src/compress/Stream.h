@@ -47,9 +47,27 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
     // Hands over the content and leaves the stream empty.
     std::vector<std::uint8_t> TakeBytes();
+    // Makes room for `size` bytes in all, so that writing up to there allocates nothing.
+    void Reserve(std::size_t size) { bytes_.reserve(size); }
 
 private:
     std::vector<std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
+// A stream that reads bytes which stay the caller's (and must outlive it), without copying them.
+// Writing fails.
+class TBorrowedMemoryStream final : public TStream {
+public:
+    explicit TBorrowedMemoryStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t Read(void* data, std::int64_t count) override;
+    std::int64_t Write(const void*, std::int64_t) override { return 0; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
     std::size_t position_ = 0;
 };
 

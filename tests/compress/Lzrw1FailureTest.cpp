@@ -105,6 +105,36 @@ TEST(Lzrw1Container, MissingFilesFailWithTheirTexts) {
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
+// A directory opens for reading but every read of it fails, which is how an input file that
+// cannot be read shows in file mode.
+TEST(Lzrw1Container, UnreadableInputFilesFailWithTheirTexts) {
+    struct Case {
+        const char* name;
+        bool decompress;
+        TCompressMode mode;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"fast compression", false, TCompressMode::Fast, " (LZRW1/KH)"},
+        {"good compression", false, TCompressMode::Good, " (LZH)"},
+        {"decompression", true, TCompressMode::Good, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        fs::create_directory(dir / "unreadable");
+        test::WriteText(dir / "out", "earlier");
+        Tlzrw1 lzrw1;
+        lzrw1.CompressMode = c.mode;
+        lzrw1.InputFile = (dir / "unreadable").string();
+        lzrw1.OutputFile = (dir / "out").string();
+        EXPECT_EQ(Failure([&] { c.decompress ? lzrw1.Decompress() : lzrw1.Compress(); }),
+                  "Lzrw1 : Error reading from input file : " + lzrw1.InputFile + c.suffix);
+        EXPECT_EQ(test::ReadText(dir / "out"), "earlier");
+        EXPECT_EQ(FilesIn(dir.path()), 2u);
+    }
+}
+
 TEST(Lzrw1Container, FailingStreamsFailWithTheirTexts) {
     struct Case {
         const char* name;

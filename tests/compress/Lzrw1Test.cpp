@@ -82,12 +82,15 @@ Bytes RoundTrip(const Bytes& input, TCompressMode mode, bool useStream) {
 
 TEST(Lzrw1Container, RoundTripsInBothCodingsAndBothModes) {
     const Bytes mixed = test::MixedBytes(300000);
+    std::vector<Bytes> inputs;
+    for (const std::size_t n : {0, 1, 2, 3, 59, 60, 61, 4095, 4096, 4097, 32767, 32768, 32769, 65536, 300000})
+        inputs.emplace_back(mixed.begin(), mixed.begin() + static_cast<std::ptrdiff_t>(n));
+    inputs.push_back(test::RandomBytes(40000));  // the first tree rebuild of the LZHUF coder
     for (const TCompressMode mode : {TCompressMode::Good, TCompressMode::Fast}) {
         for (const bool useStream : {false, true}) {
-            for (const std::size_t n : {0, 1, 3, 60, 4097, 32767, 32768, 32769, 65536, 300000}) {
-                SCOPED_TRACE(std::to_string(n) + (useStream ? " stream " : " file ") +
+            for (const Bytes& input : inputs) {
+                SCOPED_TRACE(std::to_string(input.size()) + (useStream ? " stream " : " file ") +
                              (mode == TCompressMode::Good ? "good" : "fast"));
-                const Bytes input(mixed.begin(), mixed.begin() + static_cast<std::ptrdiff_t>(n));
                 EXPECT_EQ(RoundTrip(input, mode, useStream), input);
             }
         }
