@@ -1,14 +1,10 @@
 #include "convert/UploadedImage.h"
 
 #include "convert/ImageLayout.h"
-#include "toolkit/AtomicFile.h"
+#include "toolkit/FileBytes.h"
 #include "toolkit/Messages.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <stdexcept>
 #include <string>
 
@@ -17,28 +13,6 @@ namespace {
 
 // Flash address 0xB0000 against 0xA0000: the first flash block the two-block variants do not use.
 constexpr std::size_t kSkippedFlashBlock = 0x10000;
-
-// At most `limit` bytes from the start of `file`.
-std::vector<std::uint8_t> ReadFileStart(const std::filesystem::path& file, std::size_t limit) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error(FileError("cannot open", file, errno));
-    std::vector<std::uint8_t> bytes(limit);
-    std::size_t got = 0;
-    while (got < limit) {
-        const ssize_t n = ::read(fd, bytes.data() + got, limit - got);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            throw std::runtime_error(FileError("cannot read", file, error));
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);  // read-only: nothing is lost if closing fails
-    bytes.resize(got);
-    return bytes;
-}
 
 }  // namespace
 
