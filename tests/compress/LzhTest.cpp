@@ -69,7 +69,8 @@ TEST(Lzh, RoundTripsThroughTheFirstTreeRebuild) {
 }
 
 TEST(Lzh, RoundTripsStronglySkewedSymbols) {
-    // Symbol counts growing like Fibonacci numbers drive the rarest codes well beyond 16 bits.
+    // Symbol counts growing like Fibonacci numbers make the code lengths very uneven (up to 13 bits
+    // here) and the tree rebuild reorder a skewed tree.
     Bytes input;
     std::uint32_t a = 1;
     std::uint32_t b = 1;
