@@ -95,7 +95,9 @@ void TransferDialog::Fail(const std::string& reason) {
     std::string context = " (while " + protocol_->Activity();
     if (const int retries = Retries(); retries > 0)
         context += ", after " + std::to_string(retries) + (retries == 1 ? " retry" : " retries");
-    protocol_->Abandon(reason + context + ")");
+    // The port's texts end in a space; the context follows after exactly one.
+    const std::size_t end = reason.find_last_not_of(' ');
+    protocol_->Abandon(reason.substr(0, end == std::string::npos ? 0 : end + 1) + context + ")");
 }
 
 TransferOutcome TransferDialog::ShowModal(TransferView& view) {

@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
+#include "support/Cv3Process.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,54 +48,8 @@ void WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 
 fs::path ExamplePath(const std::string& name) { return fs::path(CV3_SOURCE_DIR) / "examples" / name; }
 
-namespace {
-
-std::string Drain(int fd) {
-    std::string text;
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-    return text;
-}
-
-}  // namespace
-
 CommandResult RunCv3(const std::vector<std::string>& args, const fs::path& workDir) {
-    const fs::path outFile = fs::temp_directory_path() / ("cv3-out-" + std::to_string(getpid()) + "-" +
-                                                          std::to_string(std::rand()));
-    const fs::path errFile = outFile.string() + ".err";
-    const std::string program = (fs::path(CV3_BIN_DIR) / "cv3").string();
-
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    CommandResult result;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    const int out = open(outFile.c_str(), O_RDONLY);
-    const int err = open(errFile.c_str(), O_RDONLY);
-    result.out = Drain(out);
-    result.err = Drain(err);
-    close(out);
-    close(err);
-    fs::remove(outFile);
-    fs::remove(errFile);
-    return result;
+    return Cv3Process(args, workDir).Wait(std::chrono::hours(1));
 }
 
 }  // namespace cv3::test

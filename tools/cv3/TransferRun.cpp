@@ -2,7 +2,9 @@
 
 #include "TransferProgress.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace cv3::cli {
 
@@ -48,7 +50,11 @@ void EndUnlessCompleted(const TransferOutcome& outcome, const std::string& leftB
             std::fprintf(stderr, "cv3: cancelled; %s\n", leftBehind.c_str());
             SetExitCode(kExitInterrupted);
             return;
-        default: throw Failure(outcome.message);
+        default: {
+            std::string message = outcome.message;  // a CR in the system's texts breaks the line
+            std::replace(message.begin(), message.end(), '\r', '\n');
+            throw Failure(message);
+        }
     }
 }
 

@@ -1,0 +1,42 @@
+// The cv3 tool running beside a test (an emulated receiver, a transfer to interrupt): started at
+// once, its stdout and stderr collected in files that the test can watch while it runs.
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cv3::test {
+
+class Cv3Process {
+public:
+    // Starts cv3 with `args` in `workDir` (when given); stdin is /dev/null.
+    explicit Cv3Process(const std::vector<std::string>& args, const std::filesystem::path& workDir = {});
+    // A process still running is killed and reaped: no test leaves one behind.
+    ~Cv3Process();
+    Cv3Process(const Cv3Process&) = delete;
+    Cv3Process& operator=(const Cv3Process&) = delete;
+
+    // The first line of its stdout, once written; "" when none came within `limit` or it ended first.
+    std::string FirstLine(std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Whether `text` appears on its stderr within `limit`.
+    bool StderrShows(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(60));
+    void Signal(int signal);
+    // Waits for the end (killing it after `limit`) and returns its exit code and output.
+    CommandResult Wait(std::chrono::milliseconds limit = std::chrono::seconds(240));
+
+private:
+    std::string Read(const std::filesystem::path& file) const;
+
+    pid_t pid_ = -1;
+    std::filesystem::path out_;
+    std::filesystem::path err_;
+    CommandResult result_;
+};
+
+}  // namespace cv3::test
