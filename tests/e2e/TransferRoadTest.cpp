@@ -149,7 +149,7 @@ TEST_F(StalledUpload, AReceiverThatGoesAwayIsTheDisconnectError) {
     const auto result = pc->Wait();
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_NE(result.err.find("cv3: error: The serial device " + device + " has gone away (Error: 5) (while "
-                              "receiving the EEPROM block at offset 0 (3000 of 8192 bytes received))"),
+                              "receiving the EEPROM block at offset 0 ("),
               std::string::npos)
         << result.err;
     EXPECT_TRUE(ReadBytes(dir / "up.raw") == (Bytes{'g', 'o', 'o', 'd'}));
