@@ -31,8 +31,8 @@ void WaitUntil(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-EmulatorLine::EmulatorLine(unsigned paceBaud, std::function<bool()> stopRequested)
-    : stopRequested_(std::move(stopRequested)) {
+EmulatorLine::EmulatorLine(unsigned paceBaud, std::function<bool()> stopRequested, std::function<void()> onSent)
+    : stopRequested_(std::move(stopRequested)), onSent_(std::move(onSent)) {
     if (paceBaud > 0) byteTime_ = std::chrono::nanoseconds(10'000'000'000LL / paceBaud);
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) Raise("cannot open a pseudo-terminal");
@@ -83,7 +83,10 @@ void EmulatorLine::Send(std::uint8_t byte) {
     Pace(lineClock_);
     for (;;) {
         const ssize_t n = write(master_, &byte, 1);
-        if (n == 1) return;
+        if (n == 1) {
+            if (onSent_) onSent_();
+            return;
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) throw EmulatorLineClosed("the PC closed the line");
         pollfd p{master_, POLLOUT, 0};

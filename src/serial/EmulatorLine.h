@@ -31,7 +31,8 @@ class EmulatorLine {
 public:
     // Opens a new pseudo-terminal in raw mode, 8 data bits, no parity. Throws std::runtime_error.
     // `stopRequested` is asked at least every 100 ms while the line waits.
-    EmulatorLine(unsigned paceBaud, std::function<bool()> stopRequested);
+    // `onSent`, when set, is called as each byte has been written.
+    EmulatorLine(unsigned paceBaud, std::function<bool()> stopRequested, std::function<void()> onSent = {});
     ~EmulatorLine();
     EmulatorLine(const EmulatorLine&) = delete;
     EmulatorLine& operator=(const EmulatorLine&) = delete;
@@ -64,6 +65,7 @@ private:
     std::chrono::nanoseconds byteTime_{0};
     Clock::time_point lineClock_{};
     std::function<bool()> stopRequested_;
+    std::function<void()> onSent_;
     std::uint8_t buffer_[512];
     std::size_t bufferStart_ = 0;
     std::size_t bufferEnd_ = 0;

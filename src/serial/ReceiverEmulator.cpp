@@ -81,7 +81,7 @@ ReceiverEmulator::ReceiverEmulator(EmulatorOptions options)
     : options_(std::move(options)),
       memory_(ReadMemory(options_)),
       served_(kReceiverMemorySize, false) {
-    line_ = std::make_unique<EmulatorLine>(options_.paceBaud, options_.stopRequested);
+    line_ = std::make_unique<EmulatorLine>(options_.paceBaud, options_.stopRequested, options_.onSent);
 }
 
 ReceiverEmulator::~ReceiverEmulator() = default;

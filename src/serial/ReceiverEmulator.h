@@ -51,6 +51,7 @@ struct EmulatorOptions {
     std::chrono::milliseconds pcTimeout{10000};  // the PC's time-out, to resynchronise after a stall
     std::uint16_t pieceSize = 4096;  // download: bytes asked for per request
     std::function<bool()> stopRequested;
+    std::function<void()> onSent;  // called as each byte has been handed to the line (benchmarks)
 };
 
 // Parses "boot", "data:N" or "request:N"; throws std::invalid_argument.

@@ -20,11 +20,13 @@ TBaudrate BaudRateOfSpeed(std::uint8_t Speed, TBaudrate current) {
 // The machine's line: the dialog's port.
 class TransferDialog::Line final : public TransferLine {
 public:
-    explicit Line(TComm& comm) : comm_(comm) {}
+    Line(TComm& comm, TransferLineObserver* observer) : comm_(comm), observer_(observer) {}
     void Write(const std::uint8_t* data, std::size_t size) override {
         // A write that times out is not examined, as on the original line: the receiver's silence
         // then brings the time-out.
-        if (size > 0) comm_.Write(data, static_cast<int>(size));
+        if (size == 0) return;
+        comm_.Write(data, static_cast<int>(size));
+        if (observer_) observer_->Written(size);
     }
     std::size_t Read(std::uint8_t* data, std::size_t size) override {
         return static_cast<std::size_t>(comm_.Read(data, static_cast<int>(size)));
@@ -33,6 +35,7 @@ public:
 
 private:
     TComm& comm_;
+    TransferLineObserver* observer_;
 };
 
 // While a transfer runs, the errors the loop shows (a handler of the port failed, the device went
@@ -101,7 +104,7 @@ void TransferDialog::Fail(const std::string& reason) {
 }
 
 TransferOutcome TransferDialog::ShowModal(TransferView& view) {
-    Line line(Comm1);
+    Line line(Comm1, observer_);
     try {
         protocol_ = CreateProtocol(line, view);
     } catch (const std::exception& e) {

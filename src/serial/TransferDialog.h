@@ -20,6 +20,7 @@
 #include "toolkit/Timer.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,13 @@ std::string DeviceNameOfPort(std::uint8_t Port, const std::string& current);
 // The speed a speed byte selects: 0 ... 4 are br115200, br57600, br38400, br19200, br9600; any other
 // value keeps `current`.
 TBaudrate BaudRateOfSpeed(std::uint8_t Speed, TBaudrate current);
+
+// Watches the PC's writes (benchmarks): called on the GUI thread each time a Write has returned.
+class TransferLineObserver {
+public:
+    virtual ~TransferLineObserver() = default;
+    virtual void Written(std::size_t size) = 0;
+};
 
 class TransferDialog {
 public:
@@ -49,6 +57,9 @@ public:
     // Ends a transfer in which nothing has arrived for `limit` (0, the default: never). Used where
     // nobody can press Cancel.
     void SetSilenceLimit(std::chrono::milliseconds limit) { silenceLimit_ = limit; }
+
+    // Null for none; the observer must outlive the run.
+    void SetLineObserver(TransferLineObserver* observer) { observer_ = observer; }
 
     // Runs the transfer with `view` as its window until it ends; returns how it ended.
     TransferOutcome ShowModal(TransferView& view);
@@ -85,6 +96,7 @@ private:
     class ErrorRoute;
 
     std::chrono::milliseconds silenceLimit_{0};
+    TransferLineObserver* observer_ = nullptr;
     TTimer silence_;
 };
 

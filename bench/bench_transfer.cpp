@@ -1,0 +1,111 @@
+// A whole upload against the emulated receiver over a pseudo-terminal, in one process: the receiver
+// on its own thread, the PC's dialog on the GUI-thread loop.
+//
+// Reported: round trips per second (each byte the receiver sends and the PC's answer), unpaced; and
+// the PC's turnaround per received byte, from the moment the receiver's byte was written into the
+// line (from then on it is readable at the PC's end) to the moment the PC's answering Write returned:
+// median and 99th percentile in microseconds. The paced run models a 115200 bit/s line (10 bits per
+// byte each way) and shows how long a user waits.
+#include "serial/HeadlessTransferView.h"
+#include "serial/ReceiverEmulator.h"
+#include "serial/TransferDialog.h"
+#include "toolkit/AtomicFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The receiver's last byte on the line, and how many it has sent.
+struct SendClock {
+    std::atomic<std::int64_t> lastNs{0};
+    std::atomic<std::uint64_t> count{0};
+    void Sent() {
+        lastNs.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        count.fetch_add(1, std::memory_order_release);
+    }
+};
+
+// The first write after each new receiver byte is the PC's answer to it.
+class Turnaround final : public cv3::TransferLineObserver {
+public:
+    explicit Turnaround(SendClock& sent) : sent_(sent) { samples.reserve(500000); }
+    void Written(std::size_t) override {
+        const std::uint64_t count = sent_.count.load(std::memory_order_acquire);
+        if (count == answered_) return;
+        answered_ = count;
+        const std::int64_t now = Clock::now().time_since_epoch().count();
+        samples.push_back(static_cast<double>(now - sent_.lastNs.load(std::memory_order_relaxed)) / 1000.0);
+    }
+    std::vector<double> samples;
+
+private:
+    SendClock& sent_;
+    std::uint64_t answered_ = 0;
+};
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    const auto k = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+void RunUpload(benchmark::State& state, unsigned paceBaud) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("cv3-bench-transfer-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<std::uint8_t> memory(cv3::kReceiverMemorySize);
+    std::mt19937 random(7);
+    for (auto& b : memory) b = static_cast<std::uint8_t>(random());
+    cv3::WriteFileAtomically(dir / "memory.bin", memory);
+
+    for (auto _ : state) {
+        SendClock sent;
+        cv3::EmulatorOptions options;
+        options.memory = dir / "memory.bin";
+        options.paceBaud = paceBaud;
+        options.onSent = [&sent] { sent.Sent(); };
+        cv3::ReceiverEmulator receiver(options);
+        std::thread thread([&] { receiver.Run(); });
+
+        Turnaround turnaround(sent);
+        cv3::UploadDialog dialog;
+        dialog.SetPort(receiver.DevicePath(), cv3::br115200);
+        dialog.SetFileName(dir / "up.raw");
+        dialog.SetLineObserver(&turnaround);
+        cv3::HeadlessTransferView view;
+        const auto start = Clock::now();
+        const cv3::TransferOutcome outcome = dialog.ShowModal(view);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        thread.join();
+        if (outcome.state != cv3::TransferOutcome::State::Completed) state.SkipWithError(outcome.message.c_str());
+
+        state.SetIterationTime(seconds);
+        state.counters["round_trips_per_s"] = static_cast<double>(sent.count.load()) / seconds;
+        state.counters["turnaround_median_us"] = Percentile(turnaround.samples, 0.5);
+        state.counters["turnaround_p99_us"] = Percentile(turnaround.samples, 0.99);
+        state.counters["upload_s"] = seconds;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+void BM_UploadUnpaced(benchmark::State& state) { RunUpload(state, 0); }
+void BM_UploadPaced115200(benchmark::State& state) { RunUpload(state, 115200); }
+
+BENCHMARK(BM_UploadUnpaced)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_UploadPaced115200)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
