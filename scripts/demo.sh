@@ -53,3 +53,35 @@ for example in "$root"/examples/*.tnf; do
     compare_sections "$work/$name.tnf" "$images/back.tnf"
   done
 done
+
+# The whole road without hardware: the channel list becomes a download file, goes over a serial line
+# to an emulated receiver, comes back by upload and becomes a channel list again.
+emulate() {
+  "$cv3" emulate "$1" --memory "$work/receiver.bin" >"$work/emulator.out" &
+  emulator=$!
+  dev=
+  until [ -n "$dev" ]; do
+    sleep 0.05
+    dev=$(head -n 1 "$work/emulator.out" 2>/dev/null || true)
+  done
+}
+finish_emulator() {
+  wait "$emulator"
+  emulator=
+  tail -n 1 "$work/emulator.out" | sed 's/^/  receiver: /'
+}
+trap '[ -n "${emulator:-}" ] && kill "$emulator" 2>/dev/null; rm -rf "$work"' EXIT
+
+example="$root/examples/small.tnf"
+road="$work/road"
+mkdir -p "$road"
+step "small: the whole road through an emulated receiver (menu variant 3, flash variant 1)"
+"$cv3" tnf2tdf "$example" "$road/small.tdf" --menu 3 --flash 1
+emulate download
+"$cv3" download "$road/small.tdf" --port "$dev" --speed 115200 --no-progress
+finish_emulator
+emulate upload
+"$cv3" upload "$road/up.raw" --port "$dev" --speed 115200 --menu 3 --flash 1 --no-progress
+finish_emulator
+"$cv3" raw2tnf "$road/up.raw" "$road/back.tnf" --menu 3 --flash 1
+compare_sections "$work/small.tnf" "$road/back.tnf"
