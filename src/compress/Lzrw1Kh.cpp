@@ -40,9 +40,9 @@ TLZR::TLZR() : Hash(new (std::nothrow) HashTable) {
 
 // Called for every position that is not a run, so it must be inlined into Compression.
 [[gnu::always_inline]] inline bool TLZR::GetMatch(const std::uint8_t* Source, std::uint32_t X,
-                                                  std::uint32_t SourceSize, std::uint32_t& Size,
+                                                  std::uint32_t SourceSize, HashTable& Hash, std::uint32_t& Size,
                                                   std::uint32_t& Pos) {
-    std::int16_t& slot = (*Hash)[HashAt(Source, X)];
+    std::int16_t& slot = Hash[HashAt(Source, X)];
     const std::int32_t P = slot;
     slot = static_cast<std::int16_t>(X);
     if (P < 0 || X - static_cast<std::uint32_t>(P) > kMaxOffset) return false;
@@ -52,7 +52,9 @@ TLZR::TLZR() : Hash(new (std::nothrow) HashTable) {
 }
 
 std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, std::uint32_t SourceSize) {
-    Hash->fill(-1);
+    // The table by reference, so that the byte stores to Dest do not make the coder reload it.
+    HashTable& table = *Hash;
+    table.fill(-1);
     Dest[0] = kFlagCompressed;
     std::uint32_t X = 0;
     std::uint32_t Y = 3;
@@ -79,7 +81,7 @@ std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, 
             Y += 4;
             X += R;
             Command = (Command << 1) | 1;
-        } else if (SourceSize - X >= kMinCopy && GetMatch(Source, X, SourceSize, Size, Pos)) {
+        } else if (SourceSize - X >= kMinCopy && GetMatch(Source, X, SourceSize, table, Size, Pos)) {
             const std::uint32_t K = ((X - Pos) << 4) + (Size - kMinCopy);
             Dest[Y] = static_cast<std::uint8_t>(K >> 8);
             Dest[Y + 1] = static_cast<std::uint8_t>(K);
