@@ -87,4 +87,6 @@ void RefuseExisting(const std::filesystem::path& output, bool force) {
         throw Failure(output.string() + " already exists (use --force to overwrite it)");
 }
 
+void AddForce(CLI::App& command, bool& force) { command.add_flag("--force", force, "overwrite OUT if it exists"); }
+
 }  // namespace cv3::cli

@@ -43,8 +43,18 @@ struct VariantOptions {
     std::uint8_t MenuType() const { return static_cast<std::uint8_t>(menu); }
     std::uint8_t FlashType() const { return static_cast<std::uint8_t>(flash); }
     int LastAntenna() const { return antennas == 16 ? 15 : 31; }
+    // The converters' AntennaFlag: 0 for 16 slots, 1 for 32.
+    std::uint8_t AntennaFlag() const { return antennas == 16 ? 0 : 1; }
     // Decimal or 0x-hexadecimal; throws Failure when it is neither or exceeds 32 bits.
     std::uint32_t SystemId() const;
+};
+
+// The operands of a converter from one receiver file to another (raw2tnf, tnf2tdf).
+struct ConversionOptions {
+    std::string in;
+    std::string out;
+    VariantOptions variant;
+    bool force = false;
 };
 
 // A command whose outcome is neither success nor an exception (a check that found a bad checksum,
@@ -54,6 +64,8 @@ int ExitCodeSet();
 
 // Throws Failure when `output` exists and `force` is false: outputs are never overwritten silently.
 void RefuseExisting(const std::filesystem::path& output, bool force);
+// Adds --force, the one way to let a command replace its OUT.
+void AddForce(CLI::App& command, bool& force);
 
 // True once Ctrl-C was pressed, for commands that handle it themselves (see CatchInterrupts).
 bool Interrupted();

@@ -8,28 +8,21 @@
 namespace cv3::cli {
 namespace {
 
-struct Options {
-    std::string in;
-    std::string out;
-    VariantOptions variant;
-    bool force = false;
-};
-
-void Run(const Options& o) {
+void Run(const ConversionOptions& o) {
     RefuseExisting(o.out, o.force);
-    const auto model = RawToTnf(o.in, o.out, o.variant.MenuType(), o.variant.FlashType(), o.variant.antennas == 16 ? 0 : 1);
+    const auto model = RawToTnf(o.in, o.out, o.variant.MenuType(), o.variant.FlashType(), o.variant.AntennaFlag());
     std::printf("%s: %d TV and %d radio services, %d transport streams, %d providers, %d networks\n", o.out.c_str(),
                 model->services.wTVNum, model->services.wRadioNum, model->transportStreams.wTSNum,
                 model->providers.wProviderNum, model->networks.wNetworkNum);
 }
 
 void Setup(CLI::App& tool) {
-    auto options = std::make_shared<Options>();
+    auto options = std::make_shared<ConversionOptions>();
     auto* command = tool.add_subcommand("raw2tnf", "convert an image file uploaded from the receiver into a TNF channel list");
     command->add_option("IN", options->in, "uploaded image file (401408 bytes)")->required();
     command->add_option("OUT", options->out, "TNF file to write")->required();
     options->variant.AddTo(*command, true, false);
-    command->add_flag("--force", options->force, "overwrite OUT if it exists");
+    AddForce(*command, options->force);
     command->footer("The variants must be the receiver's own: the image file does not say which they are. Run "
                     "`cv3 raw check` on a fresh upload first.");
     command->callback([options] { Run(*options); });

@@ -198,7 +198,7 @@ void Setup(CLI::App& tool) {
     uploadCommand->add_option("SERVICE", upload->service, "flash service image (Service.raw)")->required();
     uploadCommand->add_option("OUT", upload->out, "upload file to write")->required();
     uploadCommand->add_option("--flash", upload->flash, "flash layout variant, 0-7")->required()->check(CLI::Range(0, 255));
-    uploadCommand->add_flag("--force", upload->force, "overwrite OUT if it exists");
+    AddForce(*uploadCommand, upload->force);
     uploadCommand->callback([upload] { RunUploadFile(*upload); });
 }
 

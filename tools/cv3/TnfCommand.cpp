@@ -62,7 +62,7 @@ void Setup(CLI::App& tool) {
     static bool force = false;
     normalize->add_option("IN", in, "the TNF file to read")->required();
     normalize->add_option("OUT", out, "the TNF file to write")->required();
-    normalize->add_flag("--force", force, "overwrite OUT if it exists");
+    AddForce(*normalize, force);
     normalize->callback([] {
         RefuseExisting(out, force);
         if (const auto model = Read(in)) SaveDataFile(*model, out);
