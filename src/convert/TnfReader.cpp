@@ -1,15 +1,13 @@
 #include "convert/TnfReader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #include "convert/TnfFormat.h"
-#include "toolkit/AtomicFile.h"
+#include "toolkit/FileBytes.h"
 #include "toolkit/Messages.h"
 
 namespace cv3 {
@@ -342,43 +340,16 @@ bool DataFileToBuffer(std::string_view fileBytes, ChannelModel& model) {
     return true;
 }
 
-namespace {
-
-// The whole file, or the errno of the failure.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, int& error) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            ::close(fd);
-            return std::nullopt;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-}  // namespace
-
 TnfReadResult ReadTnfFile(const std::filesystem::path& file, ChannelModel& model) {
-    int error = 0;
-    const auto bytes = ReadWholeFile(file, error);
-    if (!bytes) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadFileBytes(file);
+    } catch (const std::runtime_error& e) {
         // An unreadable file reads as an empty one, which fails the header check.
         Messages().ErrorBox(kCorruptDataTable);
-        return {TnfReadStatus::Unreadable, FileError("cannot read", file, error)};
+        return {TnfReadStatus::Unreadable, e.what()};
     }
-    if (!DataFileToBuffer(*bytes, model))
+    if (!DataFileToBuffer({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, model))
         return {TnfReadStatus::CorruptHeader, file.string() + ": " + std::string(kCorruptDataTable)};
     return {};
 }

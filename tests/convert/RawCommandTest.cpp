@@ -156,6 +156,14 @@ TEST_F(RawCommand, UploadFileLaysBuilderImagesOut) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(test::ReadBytes(out), bytes);
     EXPECT_EQ(RunCv3({"raw", "--help"}).out.find("upload-file"), std::string::npos);
+
+    // An image that cannot be read is named with the reason, not taken as an empty one.
+    const auto r2 = RunCv3({"raw", "upload-file", config.string(), dir.path().string(), (dir / "x.raw").string(),
+                            "--flash", "1"});
+    EXPECT_EQ(r2.exitCode, 1);
+    EXPECT_NE(r2.err.find("cv3: error: cannot read " + dir.path().string() + ": Is a directory"), std::string::npos)
+        << r2.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.raw"));
 }
 
 }  // namespace

@@ -5,13 +5,9 @@
 #include "convert/ImageLayout.h"
 #include "convert/RawCheck.h"
 #include "toolkit/AtomicFile.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "toolkit/FileBytes.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace cv3::cli {
@@ -165,16 +161,10 @@ struct UploadFileOptions {
     bool force = false;
 };
 
-std::vector<std::uint8_t> ReadWhole(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Failure(FileError("cannot open", file, errno));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void RunUploadFile(const UploadFileOptions& o) {
     RefuseExisting(o.out, o.force);
     const TDefineValues define = SetupDefineValue(static_cast<std::uint8_t>(o.flash));
-    WriteFileAtomically(o.out, MakeUploadedImage(ReadWhole(o.config), ReadWhole(o.service), define));
+    WriteFileAtomically(o.out, MakeUploadedImage(ReadFileBytes(o.config), ReadFileBytes(o.service), define));
     std::printf("%s: upload file of %zu bytes\n", o.out.c_str(), kUploadedImageSize);
 }
 
