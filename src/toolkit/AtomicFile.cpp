@@ -5,14 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace cv3 {
-
-std::string FileError(std::string_view what, const std::filesystem::path& file, int error) {
-    return std::string(what) + " " + file.string() + ": " + std::strerror(error);
-}
 
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     const std::filesystem::path dir = target_.has_parent_path() ? target_.parent_path() : ".";

@@ -5,6 +5,8 @@
 // good one stood, and a symbolic link planted at the target's name is replaced, never followed.
 #pragma once
 
+#include "toolkit/FileError.h"  // every writer reports its failures through it
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -46,8 +48,5 @@ private:
     int fd_ = -1;
     bool committed_ = false;
 };
-
-// "<what> <file>: <strerror(errno)>", the one place errno becomes a message.
-std::string FileError(std::string_view what, const std::filesystem::path& file, int error);
 
 }  // namespace cv3

@@ -1,6 +1,6 @@
 #include "toolkit/FileBytes.h"
 
-#include "toolkit/AtomicFile.h"
+#include "toolkit/FileError.h"
 
 #include <fcntl.h>
 #include <unistd.h>
