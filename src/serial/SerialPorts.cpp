@@ -59,7 +59,7 @@ std::tuple<std::string, long, std::string> SortKey(const std::string& name) {
 }  // namespace
 
 std::vector<SerialPortInfo> ListSerialPorts(const fs::path& sysRoot, const fs::path& devRoot) {
-    std::vector<std::pair<std::tuple<std::string, long, std::string>, SerialPortInfo>> found;
+    std::vector<SerialPortInfo> ports;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(sysRoot / "class" / "tty", ec)) {
         const fs::path dir = entry.path();
@@ -75,11 +75,11 @@ std::vector<SerialPortInfo> ListSerialPorts(const fs::path& sysRoot, const fs::p
         port.description = UsbDescription(dir / "device");
         port.byId = ByIdNames(devRoot, port.path);
         port.accessible = access(port.path.c_str(), R_OK | W_OK) == 0;
-        found.emplace_back(SortKey(name), std::move(port));
+        ports.push_back(std::move(port));
     }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<SerialPortInfo> ports;
-    for (auto& [key, port] : found) ports.push_back(std::move(port));
+    std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
+        return SortKey(fs::path(a.path).filename().string()) < SortKey(fs::path(b.path).filename().string());
+    });
     return ports;
 }
 
