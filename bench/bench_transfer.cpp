@@ -4,7 +4,9 @@
 // Reported: round trips per second (each byte the receiver sends and the PC's answer), unpaced; and
 // the PC's turnaround per received byte, from the moment the receiver's byte was written into the
 // line (from then on it is readable at the PC's end) to the moment the PC's answering Write returned:
-// median and 99th percentile in microseconds. The paced run models a 115200 bit/s line (10 bits per
+// median and 99th percentile in microseconds. That span includes the kernel's delivery across the
+// pseudo-terminal; the handler's share alone (from the port's received-characters event on the GUI
+// thread to the Write returning) is reported beside it. The paced run models a 115200 bit/s line (10 bits per
 // byte each way) and shows how long a user waits.
 #include "serial/HeadlessTransferView.h"
 #include "serial/ReceiverEmulator.h"
@@ -39,19 +41,27 @@ struct SendClock {
 // The first write after each new receiver byte is the PC's answer to it.
 class Turnaround final : public cv3::TransferLineObserver {
 public:
-    explicit Turnaround(SendClock& sent) : sent_(sent) { samples.reserve(500000); }
+    explicit Turnaround(SendClock& sent) : sent_(sent) {
+        samples.reserve(500000);
+        handler.reserve(500000);
+    }
+    void Arrived() override { arrived_ = Clock::now(); }
     void Written(std::size_t) override {
         const std::uint64_t count = sent_.count.load(std::memory_order_acquire);
         if (count == answered_) return;
         answered_ = count;
-        const std::int64_t now = Clock::now().time_since_epoch().count();
-        samples.push_back(static_cast<double>(now - sent_.lastNs.load(std::memory_order_relaxed)) / 1000.0);
+        const auto now = Clock::now();
+        samples.push_back(static_cast<double>(now.time_since_epoch().count() -
+                                              sent_.lastNs.load(std::memory_order_relaxed)) / 1000.0);
+        handler.push_back(std::chrono::duration<double, std::micro>(now - arrived_).count());
     }
-    std::vector<double> samples;
+    std::vector<double> samples;  // from the receiver's write
+    std::vector<double> handler;  // from the received-characters event
 
 private:
     SendClock& sent_;
     std::uint64_t answered_ = 0;
+    Clock::time_point arrived_{};
 };
 
 double Percentile(std::vector<double> values, double p) {
@@ -95,6 +105,8 @@ void RunUpload(benchmark::State& state, unsigned paceBaud) {
         state.counters["round_trips_per_s"] = static_cast<double>(sent.count.load()) / seconds;
         state.counters["turnaround_median_us"] = Percentile(turnaround.samples, 0.5);
         state.counters["turnaround_p99_us"] = Percentile(turnaround.samples, 0.99);
+        state.counters["handler_median_us"] = Percentile(turnaround.handler, 0.5);
+        state.counters["handler_p99_us"] = Percentile(turnaround.handler, 0.99);
         state.counters["upload_s"] = seconds;
     }
     std::filesystem::remove_all(dir);

@@ -4,6 +4,7 @@
 #include "toolkit/GuiLoop.h"
 #include "toolkit/Messages.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace cv3 {
@@ -16,6 +17,10 @@ TBaudrate BaudRateOfSpeed(std::uint8_t Speed, TBaudrate current) {
     static constexpr TBaudrate kSpeeds[] = {br115200, br57600, br38400, br19200, br9600};
     return Speed < std::size(kSpeeds) ? kSpeeds[Speed] : current;
 }
+
+namespace {
+constexpr std::chrono::milliseconds kSilenceCheck{1000};
+}  // namespace
 
 // The machine's line: the dialog's port.
 class TransferDialog::Line final : public TransferLine {
@@ -66,7 +71,10 @@ TransferDialog::TransferDialog() {
     Comm1.SetMonitorEvents(kAllCommEvents);
     Comm1.SetOptions(0);
     Comm1.SetFlowControl(fcNone);
+    // The last byte's time is noted per event and looked at now and then: restarting a timer for
+    // every byte would cost the answer time.
     silence_.OnTimer = [this] {
+        if (std::chrono::steady_clock::now() - lastReceived_ < silenceLimit_) return;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(silenceLimit_).count();
         Fail("the receiver has sent nothing for " +
              (seconds > 0 ? std::to_string(seconds) + " s" : std::to_string(silenceLimit_.count()) + " ms"));
@@ -124,12 +132,14 @@ TransferOutcome TransferDialog::ShowModal(TransferView& view) {
     }
     if (!protocol_->Ended()) {
         Comm1.OnRxChar = [this](TCustomComm&, int count) {
-            if (silenceLimit_.count() > 0) silence_.Restart();
+            if (observer_) observer_->Arrived();
+            lastReceived_ = std::chrono::steady_clock::now();
             Handle([&] { protocol_->Comm1RxChar(count); });
         };
         Started();
         if (silenceLimit_.count() > 0) {
-            silence_.SetInterval(static_cast<int>(silenceLimit_.count()));
+            lastReceived_ = std::chrono::steady_clock::now();
+            silence_.SetInterval(static_cast<int>(std::min<std::chrono::milliseconds>(silenceLimit_, kSilenceCheck).count()));
             silence_.Restart();
         }
         Gui().RunUntil([this] { return protocol_->Ended(); });

@@ -34,10 +34,12 @@ std::string DeviceNameOfPort(std::uint8_t Port, const std::string& current);
 // value keeps `current`.
 TBaudrate BaudRateOfSpeed(std::uint8_t Speed, TBaudrate current);
 
-// Watches the PC's writes (benchmarks): called on the GUI thread each time a Write has returned.
+// Watches the line (benchmarks), on the GUI thread: `Arrived` as a received-characters event is
+// handled, before anything is read; `Written` each time a Write has returned.
 class TransferLineObserver {
 public:
     virtual ~TransferLineObserver() = default;
+    virtual void Arrived() = 0;
     virtual void Written(std::size_t size) = 0;
 };
 
@@ -96,6 +98,7 @@ private:
     class ErrorRoute;
 
     std::chrono::milliseconds silenceLimit_{0};
+    std::chrono::steady_clock::time_point lastReceived_{};
     TransferLineObserver* observer_ = nullptr;
     TTimer silence_;
 };
