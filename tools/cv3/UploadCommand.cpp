@@ -71,7 +71,7 @@ void Setup(CLI::App& tool) {
                         "the PC's time-out before it asks again (10000; smaller values are for tests)")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
-    command->add_flag("--force", options->force, "overwrite OUT if it exists");
+    AddForce(*command, options->force);
     command->callback([options, menu] {
         options->verify = menu->count() > 0;
         Run(*options);
