@@ -9,13 +9,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace cv3::test {
 
-XvfbServer::XvfbServer() {
+namespace {
+
+// Starts Xvfb on a free display; returns its pid and display number, or an empty number when the
+// server gave up.
+std::pair<pid_t, std::string> StartXvfb() {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
@@ -28,19 +34,35 @@ XvfbServer::XvfbServer() {
         _exit(127);
     }
     close(fds[1]);
-    pid_ = pid;
     // Xvfb picks a free display number and writes it, with a newline, once it accepts clients.
     std::string number;
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
     }
-    name_ = ":" + number;
-    setenv("DISPLAY", name_.c_str(), 1);
+    return {pid, number};
+}
+
+}  // namespace
+
+XvfbServer::XvfbServer() {
+    // Servers started at the same moment by parallel test programs can pick the same free display;
+    // the loser stops with "server already running", and a fresh start finds the next one.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const auto [pid, number] = StartXvfb();
+        if (number.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 * (attempt + 1)));
+            continue;
+        }
+        pid_ = pid;
+        name_ = ":" + number;
+        setenv("DISPLAY", name_.c_str(), 1);
+        return;
+    }
+    throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
 }
 
 XvfbServer::~XvfbServer() {
