@@ -3,10 +3,14 @@
 #include <algorithm>
 
 namespace cv3 {
+namespace {
 
+// The flash variant codes of the two-block layout; every other code, known or not, has three blocks.
 bool IsTwoBlockFlash(std::uint8_t pFlashType) {
     return pFlashType == 0 || pFlashType == 2 || pFlashType == 3 || pFlashType == 5;
 }
+
+}  // namespace
 
 TDefineValues SetupDefineValue(std::uint8_t pFlashType) {
     TDefineValues d;

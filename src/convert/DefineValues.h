@@ -79,7 +79,4 @@ struct TSealedRegion {
 // favourite lists, in the order of their checksums.
 std::array<TSealedRegion, 7> CtlSealedRegions(const TDefineValues& defines);
 
-// Whether a flash variant code selects the two-block layout (0, 2, 3, 5).
-bool IsTwoBlockFlash(std::uint8_t pFlashType);
-
 }  // namespace cv3

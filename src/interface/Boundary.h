@@ -3,6 +3,7 @@
 // export returns its failure value. This is the only place that catches exceptions for the exports.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
