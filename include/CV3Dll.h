@@ -8,6 +8,12 @@
  * Text arguments are NUL-terminated 8-bit strings owned by the caller and only read. Byte arguments
  * use only their low 8 bits. No export lets a C++ exception escape: a failed call records its reason,
  * which CV3GetLastError() returns.
+ *
+ * Windows: when DISPLAY (or WAYLAND_DISPLAY) is set and the X display opens, the first export called
+ * makes the calling thread the library's GUI thread; from then on the about box, the transfer windows
+ * and the error and warning boxes are real modal windows, run on that thread. Without a display they
+ * are written to stderr as "CV3Dll: error: ..." and "CV3Dll: warning: ...". Notes ("CV3Dll: note:
+ * ...") always go to stderr, never to a box. Nothing is opened while the library is only loaded.
  */
 #ifndef CV3DLL_H
 #define CV3DLL_H
@@ -24,7 +30,10 @@ extern "C" {
 #define CV3_EXPORT
 #endif
 
-/* Shows the about box ("CV3 DLL" and the version) and returns its modal result, always 2. */
+/*
+ * Shows the about box ("CV3 DLL" and the version) until its close box is pressed and returns its
+ * modal result, always 2. Without a display it writes the same text to stderr.
+ */
 CV3_EXPORT int32_t TAVAbout(void);
 
 /* Accepted for compatibility with hosts that call it; does nothing, whatever the arguments. */

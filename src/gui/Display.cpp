@@ -10,6 +10,8 @@ namespace cv3::gui {
 namespace {
 
 bool Open() {
+    // A host that shows its own FLTK windows has its display open already.
+    if (fl_display) return true;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
     // FLTK ends the process when it cannot open a display, so try it ourselves first. On Wayland the
     // windows go through the X server that the session provides for X clients.

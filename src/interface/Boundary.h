@@ -21,10 +21,17 @@ const std::string& LastError();
 // A text argument from the host: a null pointer is a failure naming the argument.
 std::string RequireText(const char* text, std::string_view argument);
 
+// The step every guarded export takes before its body. The shared library installs one when it is
+// loaded (switching over to windows when the host has a display); the core alone has none. A
+// failure inside it fails the export like a failure of the body.
+void SetExportPrologue(void (*prologue)());
+void RunExportPrologue();
+
 template <typename R, typename Body>
 R Guarded(R failure, Body&& body) noexcept {
     BeginExportCall();
     try {
+        RunExportPrologue();
         return body();
     } catch (const std::exception& e) {
         SetLastError(e.what());

@@ -15,10 +15,13 @@ namespace cv3::test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-Cv3Process::Cv3Process(const std::vector<std::string>& args, const fs::path& workDir) {
+Cv3Process::Cv3Process(const std::vector<std::string>& args, const fs::path& workDir)
+    : Cv3Process(BuiltProgram{"cv3"}, args, workDir) {}
+
+Cv3Process::Cv3Process(const BuiltProgram& built, const std::vector<std::string>& args, const fs::path& workDir) {
     out_ = fs::temp_directory_path() / ("cv3-bg-" + std::to_string(getpid()) + "-" + std::to_string(std::rand()));
     err_ = out_.string() + ".err";
-    const std::string program = (fs::path(CV3_BIN_DIR) / "cv3").string();
+    const std::string program = (fs::path(CV3_BIN_DIR) / built.name).string();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -13,10 +13,18 @@
 
 namespace cv3::test {
 
+// Another program built with cv3 (the test host), by its file name.
+struct BuiltProgram {
+    std::string name;
+};
+
 class Cv3Process {
 public:
     // Starts cv3 with `args` in `workDir` (when given); stdin is /dev/null.
     explicit Cv3Process(const std::vector<std::string>& args, const std::filesystem::path& workDir = {});
+    // The same for another built program.
+    Cv3Process(const BuiltProgram& program, const std::vector<std::string>& args,
+               const std::filesystem::path& workDir = {});
     // A process still running is killed and reaped: no test leaves one behind.
     ~Cv3Process();
     Cv3Process(const Cv3Process&) = delete;

@@ -1,6 +1,8 @@
-// cv3 about: the about text and version.
+// cv3 about: the about text and version, or with --gui the library's about box.
 #include "Command.h"
 
+#include "gui/AboutBox.h"
+#include "gui/Windows.h"
 #include "interface/About.h"
 
 #include <cstdio>
@@ -8,9 +10,24 @@
 namespace cv3::cli {
 namespace {
 
+struct AboutOptions {
+    bool gui = false;
+};
+
+void Run(const AboutOptions& options) {
+    if (!options.gui) {
+        std::printf("%s %s\n", kAboutCaption, Version());
+        return;
+    }
+    RequireWindows();
+    gui::ShowAboutBox();
+}
+
 void Setup(CLI::App& tool) {
+    static AboutOptions options;
     auto* about = tool.add_subcommand("about", "show the library's about text and version");
-    about->callback([] { std::printf("%s %s\n", kAboutCaption, Version()); });
+    about->add_flag("--gui", options.gui, "show the about box window instead; returns when its close box is pressed");
+    about->callback([] { Run(options); });
 }
 
 const Registrar registrar(90, Setup);

@@ -1,5 +1,7 @@
 #include "Command.h"
 
+#include "gui/Windows.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -50,6 +52,11 @@ int ExitCodeSet() { return g_exitCode; }
 
 void CatchInterrupts() { g_cooperative = 1; }
 bool Interrupted() { return g_interrupted != 0; }
+void RequireWindows() {
+    if (!gui::UseWindows("cv3"))
+        throw Failure("--gui: no display to show windows on (DISPLAY is not set, or its X server does not answer)");
+}
+
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void VariantOptions::AddTo(CLI::App& command, bool required, bool withSystemId) {

@@ -74,6 +74,10 @@ bool Interrupted();
 // a terminal, close a port) calls this, polls Interrupted() and returns kExitInterrupted itself.
 void CatchInterrupts();
 
+// For --gui: switches cv3 over to windows (the transfer windows, the about box, real error and
+// warning boxes; notes stay on stderr). Throws Failure when no display can be opened.
+void RequireWindows();
+
 // Whether stderr is a terminal: progress is drawn only then, unless forced.
 bool StderrIsTerminal();
 
