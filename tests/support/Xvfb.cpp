@@ -9,60 +9,71 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <thread>
-#include <utility>
 
 namespace cv3::test {
 
 namespace {
 
-// Starts Xvfb on a free display; returns its pid and display number, or an empty number when the
-// server gave up.
-std::pair<pid_t, std::string> StartXvfb() {
+// Starts Xvfb on display `number`; returns its pid once it accepts clients, or -1 when it did not
+// come up (the number was taken). The server keeps running when its last client leaves, instead of
+// resetting and refusing clients for a moment.
+int StartXvfb(int number) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
+        const std::string display = ":" + std::to_string(number);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
-    // Xvfb picks a free display number and writes it, with a newline, once it accepts clients.
-    std::string number;
+    // Xvfb writes the number, with a newline, once it accepts clients; it exits when it cannot.
+    std::string written;
     char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') written += c;
     close(fds[0]);
-    if (number.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    return {pid, number};
+    if (written == std::to_string(number)) return pid;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+bool Answers(const std::string& name) {
+    Display* d = XOpenDisplay(name.c_str());
+    if (!d) return false;
+    XCloseDisplay(d);
+    return true;
 }
 
 }  // namespace
 
 XvfbServer::XvfbServer() {
-    // Servers started at the same moment by parallel test programs can pick the same free display;
-    // the loser stops with "server already running", and a fresh start finds the next one.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const auto [pid, number] = StartXvfb();
-        if (number.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50 * (attempt + 1)));
-            continue;
+    // Many test programs start servers at once; each tries random numbers far from the usual ones
+    // until one comes up and answers.
+    std::random_device random;
+    std::uniform_int_distribution<int> numbers(200, 29999);
+    for (int attempt = 0; attempt < 20 && pid_ < 0; ++attempt) {
+        const int number = numbers(random);
+        const int pid = StartXvfb(number);
+        if (pid < 0) continue;
+        name_ = ":" + std::to_string(number);
+        if (Answers(name_)) {
+            pid_ = pid;
+            break;
         }
-        pid_ = pid;
-        name_ = ":" + number;
-        setenv("DISPLAY", name_.c_str(), 1);
-        return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
     }
-    throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+    if (pid_ < 0) throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+    setenv("DISPLAY", name_.c_str(), 1);
 }
 
 XvfbServer::~XvfbServer() {
