@@ -1,7 +1,20 @@
 // The two transfer exports: each runs its dialog modally and returns the modal result, always 2.
 #include "CV3Dll.h"
+#include "gui/TransferWindowRun.h"
+#include "gui/Windows.h"
 #include "interface/Boundary.h"
 #include "interface/TransferExport.h"
+
+namespace {
+
+// In its window when the host has a display (a person can cancel it there), else headless.
+template <typename Dialog>
+int32_t ShowDialog(Dialog& dialog) {
+    if (!cv3::gui::WindowsInUse()) return cv3::RunTransferExport(dialog);
+    return cv3::ReportTransferOutcome(cv3::gui::ShowTransferWindow(dialog));
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -9,7 +22,7 @@ int32_t UploadData(unsigned char Port, unsigned char Speed, const char* FileName
     return cv3::Guarded<int32_t>(2, [&] {
         cv3::UploadDialog dialog;
         dialog.UploadDataFromIRD(Port, Speed, cv3::RequireText(FileName, "FileName"));
-        return cv3::RunTransferExport(dialog);
+        return ShowDialog(dialog);
     });
 }
 
@@ -17,7 +30,7 @@ int32_t DownloadData(unsigned char Port, unsigned char Speed, const char* FileNa
     return cv3::Guarded<int32_t>(2, [&] {
         cv3::DownloadDialog dialog;
         dialog.DownloadDataToIRD(Port, Speed, cv3::RequireText(FileName, "FileName"));
-        return cv3::RunTransferExport(dialog);
+        return ShowDialog(dialog);
     });
 }
 

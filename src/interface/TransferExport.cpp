@@ -8,7 +8,10 @@ namespace cv3 {
 std::int32_t RunTransferExport(TransferDialog& dialog) {
     HeadlessTransferView view;
     dialog.SetSilenceLimit(kHeadlessSilenceLimit);
-    const TransferOutcome outcome = dialog.ShowModal(view);
+    return ReportTransferOutcome(dialog.ShowModal(view));
+}
+
+std::int32_t ReportTransferOutcome(const TransferOutcome& outcome) {
     if (outcome.state != TransferOutcome::State::Completed) SetLastError(outcome.message);
     return 2;
 }

@@ -17,4 +17,7 @@ inline constexpr std::chrono::minutes kHeadlessSilenceLimit{5};
 // Returns the modal result, always 2.
 std::int32_t RunTransferExport(TransferDialog& dialog);
 
+// Tells the host how a transfer ended, as above, and returns the modal result, 2.
+std::int32_t ReportTransferOutcome(const TransferOutcome& outcome);
+
 }  // namespace cv3

@@ -2,6 +2,7 @@
 #include "Command.h"
 #include "TransferRun.h"
 
+#include "gui/TransferWindowRun.h"
 #include "serial/TransferInFile.h"
 
 #include <cstdio>
@@ -17,10 +18,11 @@ struct Options {
 void Run(const Options& o) {
     // Checked before the port opens: the receiver is never sent a file that cannot be read.
     const std::int64_t size = TransferInFile(o.file).Size();
+    o.line.Prepare();
     DownloadDialog dialog;
     o.line.Apply(dialog);
     dialog.SetFileName(o.file);
-    const TransferOutcome outcome = RunTransfer(dialog, o.line, size);
+    const TransferOutcome outcome = RunTransfer(dialog, o.line, size, [&dialog] { return gui::ShowTransferWindow(dialog); });
     EndUnlessCompleted(outcome, "the receiver did not get the whole file");
     if (outcome.state == TransferOutcome::State::Completed) std::printf("%s: sent to the receiver\n", o.file.c_str());
 }

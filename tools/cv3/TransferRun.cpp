@@ -2,6 +2,8 @@
 
 #include "TransferProgress.h"
 
+#include "toolkit/Timer.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +26,16 @@ void TransferOptions::AddTo(CLI::App& command) {
         ->required()
         ->check(CLI::IsMember({115200u, 57600u, 38400u, 19200u, 9600u}));
     auto* on = command.add_flag("--progress", progress, "draw the progress line even when stderr is not a terminal");
-    command.add_flag("--no-progress", noProgress, "never draw the progress line")->excludes(on);
+    auto* off = command.add_flag("--no-progress", noProgress, "never draw the progress line")->excludes(on);
+    command.add_flag("--gui", gui,
+                   "show the transfer window with its progress bar instead of the progress line (needs a display); "
+                   "Cancel, Esc and the close box end the transfer")
+        ->excludes(on)
+        ->excludes(off);
+}
+
+void TransferOptions::Prepare() const {
+    if (gui) RequireWindows();
 }
 
 void TransferOptions::Apply(TransferDialog& dialog) const {
@@ -35,8 +46,19 @@ void TransferOptions::Apply(TransferDialog& dialog) const {
     dialog.SetPort(port, rate);
 }
 
-TransferOutcome RunTransfer(TransferDialog& dialog, const TransferOptions& options, std::int64_t totalBytes) {
+TransferOutcome RunTransfer(TransferDialog& dialog, const TransferOptions& options, std::int64_t totalBytes,
+                            const std::function<TransferOutcome()>& inWindow) {
     CatchInterrupts();
+    if (options.gui) {
+        // Whoever watches the window cancels there; Ctrl-C in the terminal still works.
+        TTimer interrupts;
+        interrupts.SetInterval(150);
+        interrupts.OnTimer = [&dialog] {
+            if (Interrupted()) dialog.BitBtn1Click();
+        };
+        interrupts.SetEnabled(true);
+        return inWindow();
+    }
     dialog.SetSilenceLimit(kSilenceLimit);
     const bool draw = options.progress || (!options.noProgress && StderrIsTerminal());
     TransferProgress view(dialog, draw, totalBytes);

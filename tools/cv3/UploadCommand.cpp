@@ -4,6 +4,7 @@
 
 #include "convert/DefineValues.h"
 #include "convert/RawCheck.h"
+#include "gui/TransferWindowRun.h"
 
 #include <cstdio>
 
@@ -40,11 +41,12 @@ void Verify(const Options& o) {
 
 void Run(const Options& o) {
     RefuseExisting(o.out, o.force);
+    o.line.Prepare();
     UploadDialog dialog;
     o.line.Apply(dialog);
     dialog.SetFileName(o.out);
     dialog.SetTimeout(std::chrono::milliseconds(o.timeoutMs));
-    const TransferOutcome outcome = RunTransfer(dialog, o.line, kUploadImageSize);
+    const TransferOutcome outcome = RunTransfer(dialog, o.line, kUploadImageSize, [&dialog] { return gui::ShowTransferWindow(dialog); });
     EndUnlessCompleted(outcome, dialog.ImageWritten() ? o.out + " is complete" : "nothing was written");
     if (outcome.state != TransferOutcome::State::Completed) return;
     std::printf("%s: %d bytes uploaded\n", o.out.c_str(), kUploadImageSize);

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots under a private X server: the about box, and both transfer windows
+# halfway through a transfer against the receiver emulator (which pauses there for the picture).
+# Each window must also close by itself at the end of its transfer, and cv3 must exit 0.
+#
+# Usage: scripts/screenshots.sh [BIN_DIR] [OUT_DIR]     (defaults: build/release/bin, docs)
+# Needs Xvfb, xdotool and ImageMagick's import (scripts/install-deps.sh installs them).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(cd "${1:-$root/build/release/bin}" && pwd)
+out=$(mkdir -p "${2:-$root/docs}" && cd "${2:-$root/docs}" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private X server on a display number that nobody uses.
+for attempt in 1 2 3 4 5 6 7 8; do
+  number=$((200 + RANDOM % 29000))
+  Xvfb ":$number" -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null && break; sleep 0.1; done
+  if [ -s "$work/display" ]; then pids+=("$xvfb"); break; fi
+  wait "$xvfb" 2>/dev/null || true
+done
+[ -s "$work/display" ] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$number"
+unset WAYLAND_DISPLAY
+
+# The window titled $1, once it is shown.
+window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+
+# The colour of pixel ($2, $3) of window $1, as ImageMagick's "srgb(...)" text.
+pixel() { import -window "$1" -crop "1x1+$2+$3" +repage txt:- | sed -n 's/.*\(s\?rgb[a]\?([^)]*)\).*/\1/p'; }
+
+# Waits until the bar of transfer window $1 is filled past column $2, so the picture is taken in the
+# emulator's pause rather than at some moment of a moving transfer.
+wait_for_bar() {
+  local x=$((5 + $2))
+  for _ in $(seq 600); do
+    case "$(pixel "$1" "$x" 26)" in *"(0,0,0)"*|"") sleep 0.1 ;; *) return 0 ;; esac
+  done
+  echo "screenshots: the bar of window $1 never got past column $2" >&2
+  return 1
+}
+
+shoot() { import -window "$1" "$out/$2"; echo "screenshots: $out/$2" >&2; }
+
+# The about box. Without a window manager nobody draws its close box, so the script ends it.
+"$bin/cv3" about --gui & about=$!
+pids+=("$about")
+id=$(window "CV3 DLL")
+shoot "$id" about-box.png
+kill "$about"
+wait "$about" || true
+
+# One transfer with --gui against an emulator that pauses at $4: the emulator mode ($1), the window's
+# title ($2), the picture's file ($3), the bar column to wait for ($5), then cv3's arguments. cv3 must
+# close its window and exit 0 at the end.
+transfer() {
+  local mode=$1 title=$2 picture=$3 pause=$4 column=$5
+  shift 5
+  rm -f "$work/emulator.out"
+  "$bin/cv3" emulate "$mode" --memory "$work/memory.bin" --stall-at "$pause" --stall-ms 8000 \
+    --pc-timeout-ms 20000 >"$work/emulator.out" 2>"$work/emulator.err" &
+  pids+=($!)
+  until [ -s "$work/emulator.out" ]; do sleep 0.1; done
+  "$bin/cv3" "$@" --port "$(head -n 1 "$work/emulator.out")" --speed 115200 --gui &
+  local run=$!
+  pids+=("$run")
+  local id
+  id=$(window "$title")
+  wait_for_bar "$id" "$column"
+  shoot "$id" "$picture"
+  wait "$run"
+}
+
+# An upload: the emulator pauses before data byte 200000, just under half of the 401408.
+python3 -c "import sys; sys.stdout.buffer.write(bytes((i * 7 + (i >> 12)) & 255 for i in range(1 << 20)))" \
+  >"$work/memory.bin"
+transfer upload "STB to PC" upload-window.png data:200000 160 upload "$work/upload.bin" --timeout-ms 20000
+
+# A download of a channel list's download file: the emulator pauses before its third request.
+"$bin/cv3" tnf2tdf "$root/examples/large.tnf" "$work/large.tdf" --menu 0 --flash 1 >/dev/null
+rm "$work/memory.bin"
+transfer download "PC to STB" download-window.png request:3 60 download "$work/large.tdf"
