@@ -135,6 +135,19 @@ std::uint8_t EmulatorLine::Receive() {
     return buffer_[bufferStart_++];
 }
 
+void EmulatorLine::Linger(std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end && !(stopRequested_ && stopRequested_())) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(kStopCheck.count())) < 0 && errno != EINTR) return;
+        if (p.revents & POLLIN) {
+            if (read(master_, buffer_, sizeof buffer_) <= 0 && errno != EAGAIN && errno != EINTR) return;
+        } else if (p.revents & (POLLHUP | POLLERR)) {
+            return;
+        }
+    }
+}
+
 void EmulatorLine::Stall(std::chrono::milliseconds span) {
     const auto end = Clock::now() + span;
     while (Clock::now() < end) {

@@ -52,6 +52,10 @@ public:
     void Lose();
     // Waits `span` (a stalled receiver), still answering Ctrl-C.
     void Stall(std::chrono::milliseconds span);
+    // Keeps the line up until the PC has closed it, at most `limit`; what the PC still sends is
+    // dropped. A pseudo-terminal throws away what its closed side has not read yet, so leaving at
+    // once could take the PC's last answer with it.
+    void Linger(std::chrono::milliseconds limit);
 
 private:
     using Clock = std::chrono::steady_clock;

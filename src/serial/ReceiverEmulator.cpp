@@ -6,11 +6,9 @@
 #include "serial/TransferSeams.h"
 #include "serial/UploadProtocol.h"
 #include "toolkit/AtomicFile.h"
+#include "toolkit/FileBytes.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace cv3 {
 
@@ -23,6 +21,7 @@ constexpr std::uint8_t kReply = 'A';
 constexpr std::uint8_t kDataRequest = 'R';
 constexpr std::uint8_t kAnswer = kACK;  // what the receiver sends for each byte of a PC frame
 constexpr std::uint8_t kNoise = 0x55;
+constexpr std::chrono::milliseconds kLinger{2000};  // how long the line stays up for the PC to close it
 constexpr std::uint32_t kMaxOffset = 0xFFFFFF;  // a request carries three offset bytes
 
 std::string Hex(std::uint32_t value) {
@@ -44,11 +43,11 @@ std::vector<std::uint8_t> ReadMemory(const EmulatorOptions& o) {
     std::error_code ec;
     if (o.mode == EmulatorOptions::Mode::Download && !std::filesystem::exists(o.memory, ec))
         return std::vector<std::uint8_t>(kReceiverMemorySize, 0xFF);  // erased flash
-    std::ifstream in(o.memory, std::ios::binary);
-    if (!in) throw std::runtime_error(FileError("cannot read", o.memory, errno));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One byte more than a memory is enough to tell a wrong file, whatever its size.
+    std::vector<std::uint8_t> bytes = ReadFileStart(o.memory, kReceiverMemorySize + 1);
     if (bytes.size() != kReceiverMemorySize)
-        throw std::runtime_error(o.memory.string() + " holds " + std::to_string(bytes.size()) +
+        throw std::runtime_error(o.memory.string() + " holds " + (bytes.size() > kReceiverMemorySize ? "more than " : "") +
+                                 std::to_string(std::min(bytes.size(), kReceiverMemorySize)) +
                                  " bytes; a receiver's memory is " + std::to_string(kReceiverMemorySize));
     return bytes;
 }
@@ -97,6 +96,8 @@ void ReceiverEmulator::Run() {
         RunUpload();
     else
         RunDownload();
+    // A receiver goes on to boot with the cable still in: the line stays up until the PC lets go.
+    line_->Linger(kLinger);
 }
 
 void ReceiverEmulator::BootFrame() {

@@ -29,7 +29,7 @@ public:
 
     // Ends a running transfer for a reason outside the conversation (the port failed, the receiver
     // fell silent): the port closes, `reason` is shown in the error box, the dialog closes.
-    void Abandon(const std::string& reason);
+    virtual void Abandon(const std::string& reason);
 
     const TransferOutcome& Outcome() const { return outcome_; }
     bool Ended() const { return outcome_.state != TransferOutcome::State::Running; }

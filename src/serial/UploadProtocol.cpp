@@ -51,9 +51,7 @@ void UploadProtocol::Timer1Timer() {
         // Every block has arrived and neither the closing frame nor its retry was answered: the
         // image is complete, only the receiver's last acknowledgement is missing.
         if (!writeError_.empty()) return End(TransferOutcome::State::Failed, writeError_, true);
-        const std::string warning = "the receiver did not answer the closing frame; the image is complete";
-        view_.Warning(warning);
-        return End(TransferOutcome::State::Completed, warning, false);
+        return EndUnacknowledged("the receiver did not answer the closing frame");
     }
     ++RetryCnt_;
     view_.SetLabel3("Serial Error : Retry [" + std::to_string(RetryCnt_) + "] at " +
@@ -230,6 +228,17 @@ void UploadProtocol::FinishUpLoad(std::uint8_t) {
             return End(TransferOutcome::State::Completed, "", false);
         default: return WriteLastTrans();
     }
+}
+
+void UploadProtocol::Abandon(const std::string& reason) {
+    if (imageWritten_ && !Ended()) return EndUnacknowledged(reason);
+    TransferProtocol::Abandon(reason);
+}
+
+void UploadProtocol::EndUnacknowledged(const std::string& why) {
+    const std::string warning = why + "; the image is complete";
+    view_.Warning(warning);
+    End(TransferOutcome::State::Completed, warning, false);
 }
 
 void UploadProtocol::WriteImage() {

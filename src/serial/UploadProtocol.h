@@ -49,6 +49,10 @@ public:
     void Comm1RxChar(int Count) override;
     // `Timer1` has run out: the retry.
     void Timer1Timer();
+    // Once every block has arrived and the image is written, a line that fails (the receiver was
+    // unplugged or went to boot during the closing frame) costs only its last acknowledgement: the
+    // upload ends complete, with `reason` as a warning.
+    void Abandon(const std::string& reason) override;
 
     std::string Activity() const override;
     bool ImageWritten() const { return imageWritten_; }
@@ -58,6 +62,8 @@ public:
 private:
     void PostReceiveData(std::uint8_t b) override { UploadData(b); }
     void ReleaseResources() override { Timer1_.Stop(); }
+    // Ends a complete upload whose closing frame went unanswered for `why`.
+    void EndUnacknowledged(const std::string& why);
 
     // The dialog's own UploadData: the step handler that g_UpStep selects.
     void UploadData(std::uint8_t b);

@@ -119,16 +119,32 @@ TEST(ReceiverEmulator, StallPoints) {
 
 TEST(ReceiverEmulator, RefusesAMemoryFileOfTheWrongSize) {
     test::TempDir dir;
-    test::WriteBytes(dir / "memory.bin", Bytes(1000));
-    EmulatorOptions options;
-    options.memory = dir / "memory.bin";
-    for (const auto mode : {EmulatorOptions::Mode::Upload, EmulatorOptions::Mode::Download}) {
-        options.mode = mode;
-        EXPECT_THROW(ReceiverEmulator{options}, std::runtime_error);
+    test::WriteBytes(dir / "short.bin", Bytes(1000));
+    test::WriteBytes(dir / "long.bin", Bytes(kReceiverMemorySize + 5));
+    const struct {
+        std::filesystem::path file;
+        std::string error;
+    } cases[] = {
+        {dir / "short.bin", "short.bin holds 1000 bytes; a receiver's memory is 1048576"},
+        {dir / "long.bin", "long.bin holds more than 1048576 bytes; a receiver's memory is 1048576"},
+        {dir.path(), "cannot read " + dir.path().string() + ": Is a directory"},
+        {dir / "missing.bin", "cannot open " + (dir / "missing.bin").string() + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        EmulatorOptions options;
+        options.memory = c.file;
+        try {
+            ReceiverEmulator emulator{options};
+            ADD_FAILURE() << c.file << " was taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
     }
-    options.mode = EmulatorOptions::Mode::Upload;
-    options.memory = dir / "missing.bin";
-    EXPECT_THROW(ReceiverEmulator{options}, std::runtime_error);
+    // A download may start from erased flash; only an upload needs the file.
+    EmulatorOptions download;
+    download.mode = EmulatorOptions::Mode::Download;
+    download.memory = dir / "short.bin";
+    EXPECT_THROW(ReceiverEmulator{download}, std::runtime_error);
 }
 
 }  // namespace

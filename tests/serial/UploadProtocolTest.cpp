@@ -278,6 +278,28 @@ TEST_F(UploadTest, TheClosingFrameIsRetriedAndAnUnansweredRetryStillEndsComplete
     EXPECT_EQ(test::ReadBytes(out).size(), 401408u);
 }
 
+// A line that fails ends the upload; only once the image is on disk does the failure cost nothing
+// but the receiver's last acknowledgement.
+TEST_F(UploadTest, ALineFailureFailsTheUploadUntilTheImageIsWritten) {
+    const std::string gone = "The serial device Com2 has gone away (Error: 5)";
+    ToEepromData();
+    machine->Abandon(gone);
+    EXPECT_EQ(machine->Outcome().state, TransferOutcome::State::Failed);
+    EXPECT_EQ(view.errors, std::vector<std::string>{gone});
+    EXPECT_FALSE(fs::exists(out));
+
+    Start(out);
+    ToEepromData();
+    AllBlocks();
+    Answer(1);  // the closing frame's STX went out; then the line fails
+    machine->Abandon(gone);
+    EXPECT_EQ(machine->Outcome().state, TransferOutcome::State::Completed);
+    EXPECT_TRUE(view.errors.empty());
+    EXPECT_EQ(view.warnings, std::vector<std::string>{gone + "; the image is complete"});
+    EXPECT_TRUE(line.closed);
+    EXPECT_EQ(test::ReadBytes(out).size(), 401408u);
+}
+
 TEST_F(UploadTest, AnAnsweredClosingRetryEndsNormally) {
     ToEepromData();
     AllBlocks();
