@@ -79,6 +79,8 @@ TTnfToTdfSummary TfrmTnfToTdf::Running() {
     CallEncodeTDF(kDescriptorName, haveOutput ? OutFileName : nullptr);
 
     TTnfToTdfSummary summary;
+    summary.wTVInList = model->services.wTVNum;
+    summary.wRadioInList = model->services.wRadioNum;
     summary.wTVNum = images.service.wTVNum;
     summary.wRadioNum = images.service.wRadioNum;
     summary.servicesExcluded = images.service.servicesExcluded;

@@ -35,6 +35,8 @@ public:
 
 // What a finished conversion wrote.
 struct TTnfToTdfSummary {
+    std::uint16_t wTVInList = 0;      // TV services in the channel list
+    std::uint16_t wRadioInList = 0;   // radio services in the channel list
     std::uint16_t wTVNum = 0;         // TV services in the flash image
     std::uint16_t wRadioNum = 0;      // radio services in the flash image
     bool servicesExcluded = false;    // services had to be left out (the warning was shown)

@@ -4,20 +4,20 @@
 
 #include "encoder/DownloadFileWriter.h"
 
+#include <cstring>
 #include <exception>
 #include <stdexcept>
-#include <string>
 
 namespace {
 
-thread_local std::string g_error;
+// A plain array rather than a std::string: a thread-local object with a destructor keeps the library
+// registered for the thread's exit even after the caller has released it, and the sanitizers' leak
+// check then trips over the unloaded library's storage. Longer reasons are cut short.
+thread_local char g_error[2048];
 
 void Remember(const char* text) noexcept {
-    try {
-        g_error = text;
-    } catch (...) {
-        g_error.clear();
-    }
+    std::strncpy(g_error, text, sizeof g_error - 1);
+    g_error[sizeof g_error - 1] = '\0';
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ extern "C" {
 
 int EncodeTDF(const char* descriptor, const char* output) {
     try {
-        g_error.clear();
+        g_error[0] = '\0';
         if (descriptor == nullptr) throw std::invalid_argument("no descriptor file name");
         if (output == nullptr || *output == '\0') throw std::invalid_argument("no output file name");
         cv3::EncodeDownloadFile(descriptor, output);
@@ -39,6 +39,6 @@ int EncodeTDF(const char* descriptor, const char* output) {
     return 1;
 }
 
-const char* EncodeTDFError(void) { return g_error.c_str(); }
+const char* EncodeTDFError(void) { return g_error; }
 
 }  // extern "C"

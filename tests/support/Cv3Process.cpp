@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -19,7 +20,10 @@ Cv3Process::Cv3Process(const std::vector<std::string>& args, const fs::path& wor
     : Cv3Process(BuiltProgram{"cv3"}, args, workDir) {}
 
 Cv3Process::Cv3Process(const BuiltProgram& built, const std::vector<std::string>& args, const fs::path& workDir) {
-    out_ = fs::temp_directory_path() / ("cv3-bg-" + std::to_string(getpid()) + "-" + std::to_string(std::rand()));
+    // Processes may be started from several threads at once: each needs its own output files.
+    static std::atomic<unsigned> started{0};
+    out_ = fs::temp_directory_path() /
+           ("cv3-bg-" + std::to_string(getpid()) + "-" + std::to_string(started.fetch_add(1)));
     err_ = out_.string() + ".err";
     const std::string program = (fs::path(CV3_BIN_DIR) / built.name).string();
     std::vector<char*> argv;

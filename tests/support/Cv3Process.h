@@ -13,7 +13,8 @@
 
 namespace cv3::test {
 
-// Another program built with cv3 (the test host), by its file name.
+// Another program built with cv3 (the test host), by its file name; or any program (a copy of cv3
+// placed elsewhere) by its absolute path.
 struct BuiltProgram {
     std::string name;
 };

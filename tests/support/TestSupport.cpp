@@ -49,7 +49,11 @@ void WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 fs::path ExamplePath(const std::string& name) { return fs::path(CV3_SOURCE_DIR) / "examples" / name; }
 
 CommandResult RunCv3(const std::vector<std::string>& args, const fs::path& workDir) {
-    return Cv3Process(args, workDir).Wait(std::chrono::hours(1));
+    return RunProgram(fs::path(CV3_BIN_DIR) / "cv3", args, workDir);
+}
+
+CommandResult RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& workDir) {
+    return Cv3Process(BuiltProgram{program.string()}, args, workDir).Wait(std::chrono::hours(1));
 }
 
 }  // namespace cv3::test

@@ -39,5 +39,8 @@ struct CommandResult {
 
 // Runs the built cv3 with `args` (no shell), in `workDir` when given; stdin is /dev/null.
 CommandResult RunCv3(const std::vector<std::string>& args, const std::filesystem::path& workDir = {});
+// The same for any program (a copy of cv3 placed elsewhere, say). Safe to call from several threads.
+CommandResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& workDir = {});
 
 }  // namespace cv3::test

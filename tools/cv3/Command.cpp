@@ -76,6 +76,14 @@ void VariantOptions::AddTo(CLI::App& command, bool required, bool withSystemId) 
             ->capture_default_str();
 }
 
+void ConversionOptions::AddTo(CLI::App& command, const std::string& inHelp, const std::string& outHelp,
+                              bool withSystemId) {
+    command.add_option("IN", in, inHelp)->required();
+    command.add_option("OUT", out, outHelp)->required();
+    variant.AddTo(command, true, withSystemId);
+    AddForce(command, force);
+}
+
 std::uint32_t VariantOptions::SystemId() const {
     const bool hex = systemId.size() > 2 && systemId[0] == '0' && (systemId[1] == 'x' || systemId[1] == 'X');
     const char* digits = systemId.c_str() + (hex ? 2 : 0);

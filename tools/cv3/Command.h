@@ -49,12 +49,15 @@ struct VariantOptions {
     std::uint32_t SystemId() const;
 };
 
-// The operands of a converter from one receiver file to another (raw2tnf, tnf2tdf).
+// The operands of a converter from one receiver file to another (raw2tnf, tnf2tdf): IN, OUT, the
+// variant options (required) and --force.
 struct ConversionOptions {
     std::string in;
     std::string out;
     VariantOptions variant;
     bool force = false;
+
+    void AddTo(CLI::App& command, const std::string& inHelp, const std::string& outHelp, bool withSystemId);
 };
 
 // A command whose outcome is neither success nor an exception (a check that found a bad checksum,

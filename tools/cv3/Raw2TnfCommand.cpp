@@ -19,10 +19,7 @@ void Run(const ConversionOptions& o) {
 void Setup(CLI::App& tool) {
     auto options = std::make_shared<ConversionOptions>();
     auto* command = tool.add_subcommand("raw2tnf", "convert an image file uploaded from the receiver into a TNF channel list");
-    command->add_option("IN", options->in, "uploaded image file (401408 bytes)")->required();
-    command->add_option("OUT", options->out, "TNF file to write")->required();
-    options->variant.AddTo(*command, true, false);
-    AddForce(*command, options->force);
+    options->AddTo(*command, "uploaded image file (401408 bytes)", "TNF file to write", false);
     command->footer("The variants must be the receiver's own: the image file does not say which they are. Run "
                     "`cv3 raw check` on a fresh upload first.");
     command->callback([options] { Run(*options); });

@@ -10,33 +10,27 @@
 namespace cv3::cli {
 namespace {
 
-struct Options {
-    std::string in;
-    std::string out;
-    VariantOptions variant;
-    bool force = false;
-};
-
-void Run(const Options& o) {
+void Run(const ConversionOptions& o) {
     RefuseExisting(o.out, o.force);
     TfrmTnfToTdf frmTnfToTdf;
-    frmTnfToTdf.Init(o.in.c_str(), o.out.c_str(), o.variant.MenuType(), o.variant.FlashType(),
-                     o.variant.antennas == 16 ? 0 : 1, o.variant.SystemId());
+    frmTnfToTdf.Init(o.in.c_str(), o.out.c_str(), o.variant.MenuType(), o.variant.FlashType(), o.variant.AntennaFlag(),
+                     o.variant.SystemId());
     const TTnfToTdfSummary summary = frmTnfToTdf.Running();
     std::printf("%s: menu variant %d, flash variant %d, %d antenna slots, system id $%08X\n", o.in.c_str(),
                 o.variant.menu, o.variant.flash, o.variant.antennas, o.variant.SystemId());
-    std::printf("services written: %u TV, %u radio%s\n", summary.wTVNum, summary.wRadioNum,
-                summary.servicesExcluded ? " (some were left out: the image has no room for them)" : "");
+    // The warning itself went to stderr when the image was built; the report says what it cost.
+    std::printf("services written: %u of %u TV, %u of %u radio%s\n", summary.wTVNum, summary.wTVInList,
+                summary.wRadioNum, summary.wRadioInList,
+                summary.servicesExcluded ? " (the rest were left out: the flash image has no room for them)" : "");
     std::printf("download file %s: %llu bytes\n", o.out.c_str(), static_cast<unsigned long long>(summary.outputSize));
 }
 
 void Setup(CLI::App& tool) {
-    auto options = std::make_shared<Options>();
-    auto* command = tool.add_subcommand("tnf2tdf", "convert a TNF channel list into the receiver's download file");
-    command->add_option("IN", options->in, "TNF channel list")->required();
-    command->add_option("OUT", options->out, "download file to write")->required();
-    options->variant.AddTo(*command, true, true);
-    command->add_flag("--force", options->force, "overwrite an existing OUT");
+    auto options = std::make_shared<ConversionOptions>();
+    auto* command = tool.add_subcommand(
+        "tnf2tdf", "convert a TNF channel list into the receiver's download file (the working files Config.raw, "
+                   "Service.raw and tovix.cfg are made in the current directory and removed again)");
+    options->AddTo(*command, "TNF channel list", "download file to write", true);
     command->callback([options] { Run(*options); });
 }
 
