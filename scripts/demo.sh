@@ -3,7 +3,7 @@
 set -euo pipefail
 bin=${1:?usage: demo.sh BIN_DIR}
 root=$(cd "$(dirname "$0")/.." && pwd)
-cv3="$bin/cv3"
+cv3="$(cd "$bin" && pwd)/cv3"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -51,8 +51,13 @@ for example in "$root"/examples/*.tnf; do
     "$cv3" raw check "$images/upload.raw" --menu "$menu" --flash "$flash" | tail -n 3
     "$cv3" raw2tnf "$images/upload.raw" "$images/back.tnf" --menu "$menu" --flash "$flash"
     compare_sections "$work/$name.tnf" "$images/back.tnf"
+    # The conversion makes its working files in the current directory: run it in the scratch one.
+    step "$name: download file for menu variant $menu, flash variant $flash"
+    (cd "$work" && "$cv3" tnf2tdf "$example" "$name-m$menu-f$flash.tdf" --menu "$menu" --flash "$flash")
   done
 done
+step "large: what the download file for flash variant 6 holds"
+"$cv3" tdf info "$work/large-m6-f6.tdf"
 
 # The whole road without hardware: the channel list becomes a download file, goes over a serial line
 # to an emulated receiver, comes back by upload and becomes a channel list again.
@@ -76,7 +81,7 @@ example="$root/examples/small.tnf"
 road="$work/road"
 mkdir -p "$road"
 step "small: the whole road through an emulated receiver (menu variant 3, flash variant 1)"
-"$cv3" tnf2tdf "$example" "$road/small.tdf" --menu 3 --flash 1
+(cd "$road" && "$cv3" tnf2tdf "$example" small.tdf --menu 3 --flash 1)
 emulate download
 "$cv3" download "$road/small.tdf" --port "$dev" --speed 115200 --no-progress
 finish_emulator
