@@ -87,11 +87,17 @@ void TransferWindow::SetText(Fl_Box& label, const std::string& text) {
     fl_measure(text.c_str(), w, h, 0);
     const int right = label.x() + label.w();
     const bool rightAligned = (label.align() & FL_ALIGN_RIGHT) != 0;
-    // The old text's area is repainted along with the new one.
-    if (shown()) damage(FL_DAMAGE_ALL, label.x(), label.y(), label.w(), label.h());
+    // The old text's area is repainted along with the new one. Glyphs can reach a few pixels past
+    // the measured width (brackets, the dots of "..."), so both areas are widened: otherwise a
+    // repaint clipped to the measured box leaves stray pixels of the old text and cuts the new.
+    const int pad = label.labelsize() / 2;
+    const auto repaint = [&] {
+        if (shown()) damage(FL_DAMAGE_ALL, label.x() - pad, label.y(), label.w() + 2 * pad, label.h());
+    };
+    repaint();
     label.resize(rightAligned ? right - w : label.x(), label.y(), w, label.h());
     label.copy_label(text.c_str());
-    if (shown()) damage(FL_DAMAGE_ALL, label.x(), label.y(), label.w(), label.h());
+    repaint();
 }
 
 void TransferWindow::SetStatus(const std::string& text) { SetText(*Label1, text); }
