@@ -72,10 +72,12 @@ TEST_F(TransferRoad, AFullUploadDeliversEveryByteComplementedAfterNoise) {
 TEST_F(TransferRoad, ALostByteAndAStallAreEachRecoveredByOneRetry) {
     const Bytes memory = RandomMemory();
     WriteBytes(dir / "memory.bin", memory);
+    // The time-out is short to keep the test quick, but long enough that a loaded machine's pauses
+    // never pass for a silent receiver and cost a retry of their own.
     const std::string device = Emulate("upload", {"--drop-at", "100", "--stall-at", "data:200000", "--stall-ms",
-                                                  "800", "--pc-timeout-ms", "400"});
+                                                  "3000", "--pc-timeout-ms", "1500"});
     const auto upload = RunCv3({"upload", (dir / "up.raw").string(), "--port", device, "--speed", "115200",
-                                "--timeout-ms", "400", "--progress"});
+                                "--timeout-ms", "1500", "--progress"});
     EXPECT_EQ(upload.exitCode, 0) << upload.err;
     EXPECT_NE(upload.err.find("Serial Error : Retry [2] at "), std::string::npos);
     const auto emulated = emulator->Wait();
