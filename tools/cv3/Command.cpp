@@ -102,6 +102,6 @@ void RefuseExisting(const std::filesystem::path& output, bool force) {
         throw Failure(output.string() + " already exists (use --force to overwrite it)");
 }
 
-void AddForce(CLI::App& command, bool& force) { command.add_flag("--force", force, "overwrite OUT if it exists"); }
+void AddForce(CLI::App& command, bool& force, const char* help) { command.add_flag("--force", force, help); }
 
 }  // namespace cv3::cli

@@ -67,8 +67,8 @@ int ExitCodeSet();
 
 // Throws Failure when `output` exists and `force` is false: outputs are never overwritten silently.
 void RefuseExisting(const std::filesystem::path& output, bool force);
-// Adds --force, the one way to let a command replace its OUT.
-void AddForce(CLI::App& command, bool& force);
+// Adds --force, the one way to let a command replace its output; `help` names what it replaces.
+void AddForce(CLI::App& command, bool& force, const char* help = "overwrite OUT if it exists");
 
 // True once Ctrl-C was pressed, for commands that handle it themselves (see CatchInterrupts).
 bool Interrupted();

@@ -82,7 +82,7 @@ void Setup(CLI::App& tool) {
                                                     "(created if missing)")
         ->required();
     o.variant.AddTo(*command, true, true);
-    command->add_flag("--force", o.force, "overwrite existing files");
+    AddForce(*command, o.force, "overwrite existing files");
     command->add_flag("--checks", o.showChecks, "list every checksum and mark of the built images");
     command->callback([] { Run(o); });
 }

@@ -39,7 +39,7 @@ void Setup(CLI::App& tool) {
     pack->add_option("--threshold", options->threshold,
                      "auto: the fast coding is taken when it shrinks the samples below this percentage")
         ->capture_default_str();
-    pack->add_flag("--force", options->force, "overwrite OUT if it exists");
+    AddForce(*pack, options->force);
     pack->callback([options] { Run(*options); });
 }
 

@@ -77,7 +77,7 @@ void Setup(CLI::App& tool) {
     auto* extract = group->add_subcommand("extract", "write each section's original bytes to DIR as <address>.bin");
     extract->add_option("FILE", options->file, "download file")->required();
     extract->add_option("-o,--output", options->outDir, "directory to write to")->required();
-    extract->add_flag("--force", options->force, "overwrite existing files");
+    AddForce(*extract, options->force, "overwrite existing files");
     extract->callback([options] { Extract(*options); });
 }
 

@@ -26,7 +26,7 @@ void Setup(CLI::App& tool) {
     auto* unpack = tool.add_subcommand("unpack", "restore a file from the compressed container (either coding)");
     unpack->add_option("IN", options->input, "container to read")->required()->check(CLI::ExistingFile);
     unpack->add_option("OUT", options->output, "file to write")->required();
-    unpack->add_flag("--force", options->force, "overwrite OUT if it exists");
+    AddForce(*unpack, options->force);
     unpack->callback([options] { Run(*options); });
 }
 
