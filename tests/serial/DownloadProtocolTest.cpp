@@ -1,6 +1,6 @@
 #include "serial/DownloadProtocol.h"
 
-#include "serial/TransferFakes.h"
+#include "support/TransferFakes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

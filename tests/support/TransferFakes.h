@@ -1,4 +1,5 @@
-// Scripted stand-ins for the protocol machines' line, view and timer.
+// Scripted stand-ins for the protocol machines' line, view and timer, shared by the protocol tests and
+// the protocol fuzz target.
 #pragma once
 
 #include "serial/TransferSeams.h"
