@@ -2,7 +2,8 @@
 // line the fuzzed bytes disturb (bytes lost, damaged, added or arriving together, time-outs, Cancel,
 // the close box, a failing port), to ensure the machine never writes after it has closed the line,
 // closes the line and the dialog exactly once, keeps the progress within 0 ... 100 and never indexes
-// its image or chunk buffers outside, however the conversation goes.
+// its image or chunk buffers outside, however the conversation goes; and that an upload both sides
+// complete over a line that only lost bytes holds exactly the memory served.
 #include "FuzzInput.h"
 #include "ScratchDir.h"
 #include "ScriptedPc.h"
@@ -12,6 +13,7 @@
 #include "serial/UploadProtocol.h"
 #include "support/TransferFakes.h"
 #include "toolkit/AtomicFile.h"
+#include "toolkit/FileBytes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,11 +36,14 @@ struct Files {
     fs::path unwritable = fuzz::ScratchDir() / "missing" / "upload.raw";
     fs::path sound = fuzz::ScratchDir() / "sound.tdf";
     fs::path cut = fuzz::ScratchDir() / "cut.tdf";
+    std::vector<std::uint8_t> expectedImage;  // what an upload of the memory gives
 
     Files() {
         std::vector<std::uint8_t> memoryBytes(kReceiverMemorySize);
         for (std::size_t i = 0; i < memoryBytes.size(); ++i) memoryBytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 9));
         WriteFileAtomically(memory, memoryBytes);
+        for (std::size_t i = 0; i < memoryBytes.size(); ++i)
+            if (i < kUploadEepromSize || i >= kUploadFlashBase) expectedImage.push_back(static_cast<std::uint8_t>(~memoryBytes[i]));
         std::vector<std::uint8_t> text(300), table(200);
         for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<std::uint8_t>("channel "[i % 8]);
         for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i * 31);
@@ -74,8 +79,12 @@ public:
                 Arrive(byte);
                 break;
             case 1: break;  // lost on the line
-            case 2: Arrive(input_.Byte()); break;  // damaged
+            case 2:  // damaged
+                altered_ = true;
+                Arrive(input_.Byte());
+                break;
             case 3:  // followed by a stray byte
+                altered_ = true;
                 Arrive(byte);
                 Arrive(input_.Byte());
                 break;
@@ -119,6 +128,9 @@ public:
 
     // The conversation is over on the receiver's side: the PC's time-outs run out, then the user
     // cancels.
+    // Whether every byte that reached the PC was one the emulator sent, in order (lost ones aside).
+    bool Unaltered() const { return !altered_; }
+
     void Finish() {
         Deliver();
         for (int i = 0; i < 3; ++i) Tick();
@@ -159,6 +171,7 @@ private:
     test::ScriptTimer& timer_;
     UploadProtocol* upload_;
     std::uint32_t clean_ = 0;
+    bool altered_ = false;
     int held_ = 0;
     std::size_t read_ = 0;  // of line_.written
 };
@@ -215,8 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Driver driver(input, *machine, line, timer, up);
     fuzz::UseScriptedPc(&driver);
     ReceiverEmulator emulator(options);
+    bool served = false;
     try {
         emulator.Run();
+        served = true;
     } catch (const EmulatorViolation&) {
     } catch (const EmulatorLineClosed&) {
     }
@@ -226,5 +241,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!machine->Ended() || line.writesAfterClose != 0 || line.closes != 1 || view.closes != 1) std::abort();
     for (const int percent : view.progress)
         if (percent < 0 || percent > 100) std::abort();
+    // An upload both sides completed over a line that only lost bytes holds the memory served.
+    if (up != nullptr && served && driver.Unaltered() && up->ImageWritten() &&
+        ReadFileBytes(files.upload) != files.expectedImage)
+        std::abort();
     return 0;
 }
