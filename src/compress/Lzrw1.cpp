@@ -152,11 +152,14 @@ void Tlzrw1::OpenStreams(Io& io) {
         return;
     }
     io.inFile = std::make_unique<TFileStream>(InputFile);
-    if (!io.inFile->IsOpen()) throw ELzrw1Exception("Lzrw1 (de)compression : Failed to open input file : " + InputFile);
+    if (!io.inFile->IsOpen())
+        throw ELzrw1Exception("Lzrw1 (de)compression : Failed to open input file : " + InputFile + " (" +
+                              io.inFile->Failure() + ")");
     try {
         io.outFile = std::make_unique<AtomicFile>(OutputFile);
-    } catch (const std::exception&) {
-        throw ELzrw1Exception("Lzrw1 (de)compression : Failed to open output file : " + OutputFile);
+    } catch (const std::exception& e) {
+        throw ELzrw1Exception("Lzrw1 (de)compression : Failed to open output file : " + OutputFile + " (" + e.what() +
+                              ")");
     }
     io.outFileStream = std::make_unique<TFileStream>(io.outFile->fd());
     io.in = io.inFile.get();
@@ -167,21 +170,25 @@ void Tlzrw1::CloseStreams(Io& io) {
     if (!io.outFile) return;
     try {
         io.outFile->Commit();
-    } catch (const std::exception&) {
-        CheckWrite(0, 1);
+    } catch (const std::exception& e) {
+        throw ELzrw1Exception("Lzrw1 : Error writing to output file : " + OutputFile + " (" + e.what() + ")");
     }
 }
 
 std::int64_t Tlzrw1::InputSize(const char* fileFailure, const char* streamFailure) {
     std::int64_t size = -1;
+    std::string reason;
     if (UseStream) {
         if (InputStream) size = InputStream->Size();
     } else {
-        size = TFileStream(InputFile).Size();
+        // The header states the size before the body: only a regular file has one to state.
+        TFileStream file(InputFile);
+        size = file.Size();
+        reason = file.IsOpen() ? "larger than the container's 2147483647 bytes" : file.Failure();
     }
     // The header holds the size as a signed 32-bit number.
     if (size < 0 || size > std::numeric_limits<std::int32_t>::max())
-        throw ELzrw1Exception(UseStream ? std::string(streamFailure) : fileFailure + InputFile);
+        throw ELzrw1Exception(UseStream ? std::string(streamFailure) : fileFailure + InputFile + " (" + reason + ")");
     return size;
 }
 
@@ -205,6 +212,9 @@ std::int64_t Tlzrw1::CompressFile() {
         LZrw1Compress(io);
     else
         LZHCompress(io);
+    // A file that grew or shrank while it was read would leave a header that lies about the body.
+    if (!UseStream && InSize != Size)
+        throw ELzrw1Exception("Lzrw1 compression : " + InputFile + " changed size while it was read");
     CloseStreams(io);
     if (Visible)
         SetCaption((UseStream ? std::string("Lzrw1 : inputstream") : InputFile + " : Lzrw1 :") +

@@ -1,5 +1,7 @@
 #include "compress/Stream.h"
 
+#include "toolkit/FileBytes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,7 +72,11 @@ std::vector<std::uint8_t> TMemoryStream::TakeBytes() {
     return std::exchange(bytes_, {});
 }
 
-TFileStream::TFileStream(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+TFileStream::TFileStream(const std::filesystem::path& file) {
+    OpenedInput input = OpenRegularFile(file);
+    fd_ = input.fd;
+    failure_ = std::move(input.reason);
+}
 
 TFileStream::~TFileStream() {
     // A file opened here is only read, so nothing is lost when closing it fails.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace cv3 {
@@ -74,7 +75,8 @@ private:
 // A stream over an open file descriptor.
 class TFileStream final : public TStream {
 public:
-    // Opens `file` for reading only; IsOpen() tells whether that worked.
+    // Opens the regular file `file` for reading only (toolkit/FileBytes.h: a FIFO or device is
+    // refused, an open never blocks); IsOpen() tells whether that worked and Failure() why not.
     explicit TFileStream(const std::filesystem::path& file);
     // Uses `fd`, which stays the caller's: it is not closed.
     explicit TFileStream(int fd) : fd_(fd), owned_(false) {}
@@ -83,6 +85,7 @@ public:
     TFileStream& operator=(const TFileStream&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Failure() const { return failure_; }
 
     std::int64_t Size() override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
@@ -92,6 +95,7 @@ public:
 private:
     int fd_ = -1;
     bool owned_ = true;
+    std::string failure_;
 };
 
 }  // namespace cv3

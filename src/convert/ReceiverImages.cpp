@@ -19,9 +19,11 @@ std::array<std::filesystem::path, 3> WriteReceiverImages(const std::filesystem::
                                                          const TReceiverImages& images) {
     const std::array<std::filesystem::path, 3> paths = {dir / kConfigRawName, dir / kServiceRawName,
                                                         dir / kDescriptorName};
-    WriteFileAtomically(paths[0], images.config);
-    WriteFileAtomically(paths[1], images.service.image);
-    WriteFileAtomically(paths[2], std::string_view(images.descriptor));
+    const auto* descriptor = reinterpret_cast<const std::uint8_t*>(images.descriptor.data());
+    const FileContent files[] = {{paths[0], images.config},
+                                 {paths[1], images.service.image},
+                                 {paths[2], std::span(descriptor, images.descriptor.size())}};
+    WriteFilesAtomically(files);
     return paths;
 }
 

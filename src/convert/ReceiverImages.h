@@ -27,8 +27,9 @@ struct TReceiverImages {
 TReceiverImages BuildReceiverImages(const ChannelModel& model, std::uint8_t pMenuType,
                                     const TDefineValues& defines, int lastAntenna, std::uint32_t pSYSTEMID);
 
-// Writes Config.raw, Service.raw and tovix.cfg into `dir` (which must exist), each whole through a
-// temporary file renamed into place; returns their paths in that order. Throws std::runtime_error
+// Writes Config.raw, Service.raw and tovix.cfg into `dir` (which must exist) as one set: all three
+// are written to temporary files, which are renamed into place only when every one was written, so
+// a failure leaves an earlier set whole. Returns their paths in that order. Throws std::runtime_error
 // naming the file that could not be written.
 std::array<std::filesystem::path, 3> WriteReceiverImages(const std::filesystem::path& dir,
                                                          const TReceiverImages& images);

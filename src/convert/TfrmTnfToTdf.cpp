@@ -6,12 +6,13 @@
 #include "convert/ReceiverImages.h"
 #include "convert/TnfReader.h"
 #include "convert/WorkingFiles.h"
-#include "toolkit/AtomicFile.h"
+#include "toolkit/FileBytes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -23,8 +24,9 @@ void TfrmTnfToTdf::Init(const char* InName, const char* OutName, std::uint8_t Me
                         std::uint8_t AntennaFlag, std::uint32_t SystemID) {
     CloseInFile();
     inName_ = InName;
-    InFile = ::open(InName, O_RDONLY | O_CLOEXEC);
-    inError_ = InFile < 0 ? errno : 0;
+    OpenedInput input = OpenRegularFile(InName);
+    InFile = input.fd;
+    inFailure_ = std::move(input.reason);
     pMenuType = MenuType;
     pFlashType = FlashType;
     OutFileName = OutName;
@@ -45,11 +47,15 @@ std::string TfrmTnfToTdf::ReadInFile() {
         const ssize_t n = ::read(InFile, buf, sizeof buf);
         if (n > 0) {
             bytes.append(buf, static_cast<std::size_t>(n));
+            if (bytes.size() > kLargestTnfFile) {
+                inFailure_ = "larger than " + std::to_string(kLargestTnfFile) + " bytes, more than a file of its kind holds";
+                return {};
+            }
         } else if (n == 0) {
             return bytes;
         } else if (errno != EINTR) {
             // A file that cannot be read counts as empty, as one that cannot be opened.
-            inError_ = errno;
+            inFailure_ = std::strerror(errno);
             return {};
         }
     }
@@ -64,7 +70,7 @@ TTnfToTdfSummary TfrmTnfToTdf::Running() {
 
     const std::string text = ReadInFile();
     if (!DataFileToBuffer(text, *model)) {
-        if (inError_ != 0) throw ETnfToTdf(FileError("cannot read", inName_, inError_));
+        if (!inFailure_.empty()) throw ETnfToTdf("cannot read " + inName_ + ": " + inFailure_);
         throw ETnfToTdf(inName_ + ": " + std::string(kCorruptDataTable));
     }
     const TDefineValues defines = SetupDefineValue(pFlashType);

@@ -79,11 +79,12 @@ public:
 
 private:
     void CloseInFile() noexcept;
-    // The whole input; empty when it could not be opened or read (inError_ then holds the reason).
+    // The whole input, at most kLargestTnfFile bytes; empty when it could not be opened or read
+    // (inFailure_ then holds the reason).
     std::string ReadInFile();
 
     std::string inName_;
-    int inError_ = 0;
+    std::string inFailure_;
 };
 
 }  // namespace cv3

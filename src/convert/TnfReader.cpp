@@ -343,7 +343,7 @@ bool DataFileToBuffer(std::string_view fileBytes, ChannelModel& model) {
 TnfReadResult ReadTnfFile(const std::filesystem::path& file, ChannelModel& model) {
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = ReadFileBytes(file);
+        bytes = ReadFileBytes(file, kLargestTnfFile);
     } catch (const std::runtime_error& e) {
         // An unreadable file reads as an empty one, which fails the header check.
         Messages().ErrorBox(kCorruptDataTable);

@@ -69,8 +69,12 @@ struct TnfReadResult {
 // Returns false after the "Corrupt data table.." box when the header is wrong.
 bool DataFileToBuffer(std::string_view fileBytes, ChannelModel& model);
 
-// Reads the TNF file `file` into `model` (zero-filled). A file that cannot be read is treated as an
-// empty one (the "Corrupt data table.." box) and reported as Unreadable with the system's reason.
+// The largest TNF file read: many times the text of a list that fills every table.
+inline constexpr std::size_t kLargestTnfFile = 16u << 20;
+
+// Reads the TNF file `file` into `model` (zero-filled). A file that cannot be read (not a regular
+// file, larger than kLargestTnfFile) is treated as an empty one (the "Corrupt data table.." box) and
+// reported as Unreadable with the reason.
 TnfReadResult ReadTnfFile(const std::filesystem::path& file, ChannelModel& model);
 
 // Adjusts the menu settings for the flash variant: variants 0, 2, 3 and 4 have no menu background

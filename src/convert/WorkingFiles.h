@@ -1,18 +1,29 @@
 // The working files of the TnfToTDF pipeline: "Config.raw", "Service.raw" and "tovix.cfg" in the
 // current directory, where the encoder reads them.
 //
+// The names are fixed, so nothing can protect them in a directory that other users can write and
+// that has no sticky bit (another user could swap a file between its writing and the encoder's read):
+// such a directory is refused. A directory is taken as others' to write when anyone may write it,
+// when its group may and is not the process's own, or when it belongs to another user (not root).
+//
 // While a WorkingFiles object lives it holds an exclusive flock on the current directory, so that
 // two pipelines in the same directory (in one process or in several) never overlap: the second waits
-// for the first. Each file is written to a temporary file created exclusively in the directory and
+// for the first, at most kWorkingFilesLockWait (a lock held longer, by a stalled pipeline or by anyone
+// who can open the directory, fails with a message naming the directory). Each file is written to a temporary file created exclusively in the directory and
 // renamed to its fixed name, so a symbolic link planted under that name is replaced, never followed.
-// Every file written is removed when the object goes, on success and failure alike.
+// Every file written is removed when the object goes, on success and failure alike, and is listed for
+// removal on a fatal signal (toolkit/TemporaryNames.h).
 //
 // Thread safety: one object per pipeline; objects in different threads exclude each other.
 #pragma once
 
 #include "convert/CfgDescriptor.h"
 
+#include "toolkit/TemporaryNames.h"
+
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,11 +31,14 @@
 
 namespace cv3 {
 
+inline constexpr std::chrono::milliseconds kWorkingFilesLockWait{30000};
+
 class WorkingFiles {
 public:
-    // Takes the lock, waiting for another pipeline to release it. Throws std::runtime_error when the
-    // current directory cannot be opened or locked.
-    WorkingFiles();
+    // Checks the current directory and takes the lock, waiting at most `lockWait` for another
+    // pipeline to release it. Throws std::runtime_error when the directory is others' to write or
+    // cannot be opened or locked.
+    explicit WorkingFiles(std::chrono::milliseconds lockWait = kWorkingFilesLockWait);
     // Removes the files written ("tovix.cfg", "Config.raw", "Service.raw", in that order) and
     // releases the lock.
     ~WorkingFiles();
@@ -39,6 +53,7 @@ public:
 private:
     int directory_ = -1;
     std::vector<std::string> written_;
+    std::vector<std::unique_ptr<TemporaryName>> listed_;
 };
 
 }  // namespace cv3

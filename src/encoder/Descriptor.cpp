@@ -211,7 +211,7 @@ DescriptorParse ParseDescriptor(std::string_view text, const std::filesystem::pa
 Descriptor ReadDescriptor(const std::filesystem::path& file) {
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = ReadFileBytes(file);
+        bytes = ReadFileBytes(file, kLargestDescriptorFile);
     } catch (const std::runtime_error& e) {
         throw ETdfError(e.what());
     }

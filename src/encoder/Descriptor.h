@@ -60,6 +60,9 @@ struct DescriptorParse {
 // what", or "no [header section" / "no [Data section" when the text lacks one.
 DescriptorParse ParseDescriptor(std::string_view text, const std::filesystem::path& baseDir);
 
+// The largest descriptor file read, far more than one line per section of a full flash.
+inline constexpr std::size_t kLargestDescriptorFile = 1u << 20;
+
 // Reads and parses the descriptor file `file`. Throws ETdfError ("<file>: line N: what", or the
 // reason the file cannot be read).
 Descriptor ReadDescriptor(const std::filesystem::path& file);

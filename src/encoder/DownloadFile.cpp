@@ -134,15 +134,35 @@ DownloadFile DownloadFile::Parse(std::vector<std::uint8_t> bytes) {
     return file;
 }
 
-DownloadFile DownloadFile::Read(const std::filesystem::path& path) {
-    std::vector<std::uint8_t> bytes;
+namespace {
+
+// A failure to read, which names the file already (a parse failure does not).
+struct ReadFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<std::uint8_t> ReadStart(const std::filesystem::path& path, std::size_t limit) {
     try {
-        bytes = ReadFileBytes(path);
+        return ReadFileStart(path, limit);
     } catch (const std::runtime_error& e) {
-        throw ETdfError(e.what());
+        throw ReadFailure(e.what());
     }
+}
+
+}  // namespace
+
+DownloadFile DownloadFile::Read(const std::filesystem::path& path) {
     try {
+        const TdfHeader header = ParseTdfHeader(ReadStart(path, kTdfHeaderSize));
+        if (header.fileSize > kLargestDownloadFile)
+            throw ETdfError("the header's file size " + std::to_string(header.fileSize) + " exceeds " +
+                            std::to_string(kLargestDownloadFile) + ", more than any download file holds");
+        std::vector<std::uint8_t> bytes = ReadStart(path, std::size_t{header.fileSize} + 1);
+        if (bytes.size() > header.fileSize)
+            throw ETdfError("the file is longer than the " + std::to_string(header.fileSize) + " bytes its header says");
         return Parse(std::move(bytes));
+    } catch (const ReadFailure& e) {
+        throw ETdfError(e.what());
     } catch (const ETdfError& e) {
         throw ETdfError(path.string() + ": " + e.what());
     }

@@ -57,6 +57,9 @@ struct TdfSection {
 
 // Parses and checks the first kTdfHeaderSize bytes of a file: magic, version, header CRC, and that
 // the sizes agree with one another.
+// The largest download file read: its sections may hold many times a receiver's whole flash.
+inline constexpr std::uint32_t kLargestDownloadFile = 64u << 20;
+
 TdfHeader ParseTdfHeader(std::span<const std::uint8_t> header);
 
 // Parses and checks the section table (header.TableSize() bytes that follow the header): its CRC,
@@ -74,7 +77,8 @@ public:
     // Parses header and section table (as above) and checks that the file is as long as the header
     // says. Checksums of the bodies and of the whole file are left to Verify().
     static DownloadFile Parse(std::vector<std::uint8_t> bytes);
-    // Reads `file` and parses it; errors name the file.
+    // Reads `file` and parses it; errors name the file. The header is read and checked first, and
+    // no more than the size it states (at most kLargestDownloadFile) is read after it.
     static DownloadFile Read(const std::filesystem::path& file);
 
     const TdfHeader& header() const { return header_; }

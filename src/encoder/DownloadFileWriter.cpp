@@ -79,7 +79,7 @@ void EncodeDownloadFile(const std::filesystem::path& descriptorFile, const std::
         in.type = section.type;
         in.compress = section.compression;
         try {
-            in.bytes = ReadFileBytes(section.file);
+            in.bytes = ReadFileBytes(section.file, kLargestSectionFile);
         } catch (const std::runtime_error& e) {
             throw ETdfError(descriptorFile.string() + ": line " + std::to_string(section.line) + ": " + e.what());
         }

@@ -25,7 +25,10 @@ struct TdfSectionInput {
 std::vector<std::uint8_t> BuildDownloadFile(std::uint32_t id, std::uint32_t eId, std::uint32_t ver,
                                             const std::vector<TdfSectionInput>& sections);
 
-// Reads the descriptor `descriptor` and every image it names, and writes the download file `output`
+// The largest section file read: many times a receiver's whole flash.
+inline constexpr std::size_t kLargestSectionFile = 16u << 20;
+
+// Reads the descriptor `descriptor` and every image it names (each at most kLargestSectionFile), and writes the download file `output`
 // through a temporary file renamed into place, so that on failure an existing `output` is untouched.
 // Everything is read before the function returns. Throws ETdfError naming the file and the fault.
 void EncodeDownloadFile(const std::filesystem::path& descriptor, const std::filesystem::path& output);

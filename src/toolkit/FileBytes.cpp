@@ -3,11 +3,12 @@
 #include "toolkit/FileError.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
+#include <cstring>
 #include <stdexcept>
 
 namespace cv3 {
@@ -17,8 +18,11 @@ constexpr std::size_t kChunk = 65536;
 
 // `openFailure` words a failure to open: the two readers' callers report it differently.
 std::vector<std::uint8_t> ReadUpTo(const std::filesystem::path& file, std::size_t limit, const char* openFailure) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error(FileError(openFailure, file, errno));
+    const OpenedInput input = OpenRegularFile(file);
+    const int fd = input.fd;
+    if (fd < 0)
+        throw std::runtime_error((input.openFailed ? openFailure : "cannot read") + (" " + file.string()) + ": " +
+                                 input.reason);
     std::vector<std::uint8_t> bytes;
     while (bytes.size() < limit) {
         const std::size_t got = bytes.size();
@@ -40,8 +44,35 @@ std::vector<std::uint8_t> ReadUpTo(const std::filesystem::path& file, std::size_
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file) {
-    return ReadUpTo(file, std::numeric_limits<std::size_t>::max(), "cannot read");
+OpenedInput OpenRegularFile(const std::filesystem::path& file) {
+    OpenedInput input;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        input.openFailed = true;
+        input.reason = std::strerror(errno);
+        return input;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        input.reason = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        input.reason = std::strerror(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        input.reason = "not a regular file";
+    } else {
+        input.fd = fd;
+        return input;
+    }
+    ::close(fd);
+    return input;
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file, std::size_t largest) {
+    std::vector<std::uint8_t> bytes = ReadUpTo(file, largest + 1, "cannot read");
+    if (bytes.size() > largest)
+        throw std::runtime_error(file.string() + ": larger than " + std::to_string(largest) +
+                                 " bytes, more than a file of its kind holds");
+    return bytes;
 }
 
 std::vector<std::uint8_t> ReadFileStart(const std::filesystem::path& file, std::size_t limit) {

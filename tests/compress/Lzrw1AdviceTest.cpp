@@ -115,7 +115,7 @@ TEST(Lzrw1Advice, FailuresHaveTheirTexts) {
         }
         return std::string("(no failure)");
     };
-    EXPECT_EQ(failure(), "Lzrw1 advise : can not get the size of : " + lzrw1.InputFile);
+    EXPECT_EQ(failure(), "Lzrw1 advise : can not get the size of : " + lzrw1.InputFile + " (No such file or directory)");
 
     test::FaultyStream in(Bytes(200000, 0));
     lzrw1.UseStream = true;

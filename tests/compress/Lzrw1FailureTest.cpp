@@ -95,18 +95,21 @@ TEST(Lzrw1Container, MissingFilesFailWithTheirTexts) {
     Tlzrw1 lzrw1;
     lzrw1.InputFile = (dir / "missing").string();
     lzrw1.OutputFile = (dir / "out").string();
-    EXPECT_EQ(Failure([&] { lzrw1.Compress(); }), "Lzrw1 compression : Failed to obtain the size of : " + lzrw1.InputFile);
+    const std::string missing = " (No such file or directory)";
+    EXPECT_EQ(Failure([&] { lzrw1.Compress(); }),
+              "Lzrw1 compression : Failed to obtain the size of : " + lzrw1.InputFile + missing);
     EXPECT_EQ(Failure([&] { lzrw1.Decompress(); }),
-              "Lzrw1 (de)compression : Failed to open input file : " + lzrw1.InputFile);
+              "Lzrw1 (de)compression : Failed to open input file : " + lzrw1.InputFile + missing);
     lzrw1.InputFile = (dir / "in").string();
     lzrw1.OutputFile = (dir / "no-such-dir" / "out").string();
-    EXPECT_EQ(Failure([&] { lzrw1.Compress(); }),
-              "Lzrw1 (de)compression : Failed to open output file : " + lzrw1.OutputFile);
+    EXPECT_EQ(Failure([&] { lzrw1.Compress(); }), "Lzrw1 (de)compression : Failed to open output file : " +
+                                                      lzrw1.OutputFile + " (cannot create " + lzrw1.OutputFile +
+                                                      ": No such file or directory)");
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
-// A directory opens for reading but every read of it fails, which is how an input file that
-// cannot be read shows in file mode.
+// /proc/self/mem is a regular file whose first bytes cannot be read, which is how an input file
+// that cannot be read shows in file mode.
 TEST(Lzrw1Container, UnreadableInputFilesFailWithTheirTexts) {
     struct Case {
         const char* name;
@@ -122,16 +125,15 @@ TEST(Lzrw1Container, UnreadableInputFilesFailWithTheirTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
-        fs::create_directory(dir / "unreadable");
         test::WriteText(dir / "out", "earlier");
         Tlzrw1 lzrw1;
         lzrw1.CompressMode = c.mode;
-        lzrw1.InputFile = (dir / "unreadable").string();
+        lzrw1.InputFile = "/proc/self/mem";
         lzrw1.OutputFile = (dir / "out").string();
         EXPECT_EQ(Failure([&] { c.decompress ? lzrw1.Decompress() : lzrw1.Compress(); }),
                   "Lzrw1 : Error reading from input file : " + lzrw1.InputFile + c.suffix);
         EXPECT_EQ(test::ReadText(dir / "out"), "earlier");
-        EXPECT_EQ(FilesIn(dir.path()), 2u);
+        EXPECT_EQ(FilesIn(dir.path()), 1u);
     }
 }
 

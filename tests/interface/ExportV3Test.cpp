@@ -28,7 +28,8 @@ TEST(ExportV3, FailuresGoToTheLastError) {
     EXPECT_EQ(std::string(CV3GetLastError()), plain + " : Lzrw1 decompression : this file has no valid header !");
     TnfToV3Tnf((dir / "missing").c_str(), (dir / "v3.tnf").c_str());
     EXPECT_EQ(std::string(CV3GetLastError()),
-              "Lzrw1 compression : Failed to obtain the size of : " + (dir / "missing").string());
+              "Lzrw1 compression : Failed to obtain the size of : " + (dir / "missing").string() +
+                  " (No such file or directory)");
     TnfToV3Tnf(nullptr, (dir / "v3.tnf").c_str());
     EXPECT_STRNE(CV3GetLastError(), "");
     V3TnfToTnf(plain.c_str(), nullptr);

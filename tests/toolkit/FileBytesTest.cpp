@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -22,7 +24,7 @@ std::vector<std::uint8_t> Pattern(std::size_t size) {
 }
 
 TEST(FileBytes, ReadsWholeFilesAndStartsAcrossChunkBoundaries) {
-    constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+    constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max() - 1;
     const struct {
         std::size_t size;
         std::size_t limit;  // kAll: ReadFileBytes
@@ -34,15 +36,21 @@ TEST(FileBytes, ReadsWholeFilesAndStartsAcrossChunkBoundaries) {
         const std::vector<std::uint8_t> bytes = Pattern(c.size);
         test::WriteBytes(file, bytes);
         const std::vector<std::uint8_t> expected(bytes.begin(), bytes.begin() + std::min(c.size, c.limit));
-        EXPECT_EQ(c.limit == kAll ? ReadFileBytes(file) : ReadFileStart(file, c.limit), expected)
+        EXPECT_EQ(c.limit == kAll ? ReadFileBytes(file, kAll) : ReadFileStart(file, c.limit), expected)
             << c.size << " bytes, limit " << c.limit;
     }
 }
 
+// A FIFO with no writer, /dev/zero and a file one byte over the cap each end at once with the file
+// named and the cause, never with a block, an endless read or an allocation failure.
 TEST(FileBytes, NamesTheFileAndTheReason) {
     test::TempDir dir;
     const std::string missing = (dir / "missing").string();
     const std::string directory = dir.path().string();
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = (dir / "large").string();
+    test::WriteBytes(large, Pattern(101));
     const struct {
         bool whole;
         std::string file;
@@ -52,10 +60,14 @@ TEST(FileBytes, NamesTheFileAndTheReason) {
         {false, missing, "cannot open " + missing + ": No such file or directory"},
         {true, directory, "cannot read " + directory + ": Is a directory"},
         {false, directory, "cannot read " + directory + ": Is a directory"},
+        {true, fifo, "cannot read " + fifo + ": not a regular file"},
+        {false, fifo, "cannot read " + fifo + ": not a regular file"},
+        {true, "/dev/zero", "cannot read /dev/zero: not a regular file"},
+        {true, large, large + ": larger than 100 bytes, more than a file of its kind holds"},
     };
     for (const auto& c : cases) {
         try {
-            c.whole ? ReadFileBytes(c.file) : ReadFileStart(c.file, 100);
+            c.whole ? ReadFileBytes(c.file, 100) : ReadFileStart(c.file, 100);
             ADD_FAILURE() << "no error for " << c.file;
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), c.message);

@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include "gui/Windows.h"
+#include "toolkit/AtomicFile.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -26,7 +27,9 @@ volatile sig_atomic_t g_cooperative = 0;
 
 void OnInterrupt(int) {
     g_interrupted = 1;
-    if (!g_cooperative) _exit(kExitInterrupted);
+    if (g_cooperative) return;
+    RemoveTemporaryNames();
+    _exit(kExitInterrupted);
 }
 
 }  // namespace
@@ -45,6 +48,9 @@ void InstallInterruptHandler() {
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
+    InstallTemporaryCleanup();
+    // A write past `ulimit -f` then fails with EFBIG and its usual message instead of killing cv3.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void SetExitCode(int code) { g_exitCode = code; }
@@ -97,9 +103,15 @@ std::uint32_t VariantOptions::SystemId() const {
 }
 
 void RefuseExisting(const std::filesystem::path& output, bool force) {
+    if (force) return;
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!force && std::filesystem::exists(std::filesystem::symlink_status(output, ec)))
+    // A device or FIFO is written in place, not overwritten (toolkit/AtomicFile.h).
+    const fs::file_type type = fs::status(output, ec).type();
+    if (type == fs::file_type::character || type == fs::file_type::fifo) return;
+    if (fs::exists(fs::symlink_status(output, ec)))
         throw Failure(output.string() + " already exists (use --force to overwrite it)");
+    KeepExisting(output);
 }
 
 void AddForce(CLI::App& command, bool& force, const char* help) { command.add_flag("--force", force, help); }

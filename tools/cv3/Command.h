@@ -65,7 +65,9 @@ struct ConversionOptions {
 void SetExitCode(int code);
 int ExitCodeSet();
 
-// Throws Failure when `output` exists and `force` is false: outputs are never overwritten silently.
+// Throws Failure when `output` exists and `force` is false: outputs are never overwritten silently,
+// not even by a file that appears while the command writes (KeepExisting). A device or FIFO is no
+// file to overwrite: it is written in place.
 void RefuseExisting(const std::filesystem::path& output, bool force);
 // Adds --force, the one way to let a command replace its output; `help` names what it replaces.
 void AddForce(CLI::App& command, bool& force, const char* help = "overwrite OUT if it exists");

@@ -164,7 +164,7 @@ struct UploadFileOptions {
 void RunUploadFile(const UploadFileOptions& o) {
     RefuseExisting(o.out, o.force);
     const TDefineValues define = SetupDefineValue(static_cast<std::uint8_t>(o.flash));
-    WriteFileAtomically(o.out, MakeUploadedImage(ReadFileBytes(o.config), ReadFileBytes(o.service), define));
+    WriteFileAtomically(o.out, MakeUploadedImage(ReadFileBytes(o.config, kUploadedImageSize), ReadFileBytes(o.service, kUploadedImageSize), define));
     std::printf("%s: upload file of %zu bytes\n", o.out.c_str(), kUploadedImageSize);
 }
 

@@ -59,10 +59,15 @@ void Extract(const Options& options) {
         targets.push_back(dir / name);
         RefuseExisting(targets.back(), options.force);
     }
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        WriteFileAtomically(targets[i], tdf.SectionBytes(i));
+    // Every section is restored and written before any file takes its place: the set is replaced
+    // whole or not at all.
+    std::vector<std::vector<std::uint8_t>> bytes;
+    std::vector<FileContent> files;
+    for (std::size_t i = 0; i < targets.size(); ++i) bytes.push_back(tdf.SectionBytes(i));
+    for (std::size_t i = 0; i < targets.size(); ++i) files.emplace_back(targets[i], bytes[i]);
+    WriteFilesAtomically(files);
+    for (std::size_t i = 0; i < targets.size(); ++i)
         std::printf("%s: %u bytes\n", targets[i].c_str(), tdf.sections()[i].originalSize);
-    }
 }
 
 void Setup(CLI::App& tool) {
