@@ -57,6 +57,12 @@ int RenameNoReplace(int directory, const std::string& from, const std::string& t
 
 }  // namespace
 
+bool WrittenInPlace(const std::filesystem::path& target) {
+    struct stat st {};
+    return target == "/dev/stdout" ||
+           (::stat(target.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)));
+}
+
 void KeepExisting(const std::filesystem::path& target) {
     const std::lock_guard lock(g_keptMutex);
     g_kept.insert(Key(target));

@@ -40,6 +40,10 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view t
 using FileContent = std::pair<std::filesystem::path, std::span<const std::uint8_t>>;
 void WriteFilesAtomically(std::span<const FileContent> files);
 
+// Whether an output at `target` is written in place, as described above ("/dev/stdout", an existing
+// character device or FIFO).
+bool WrittenInPlace(const std::filesystem::path& target);
+
 // From now on, an AtomicFile for `target` never replaces a file that appears at that name while it
 // is written: its commit fails with "already exists" instead. For a command told not to overwrite.
 void KeepExisting(const std::filesystem::path& target);

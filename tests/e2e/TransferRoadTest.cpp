@@ -89,7 +89,9 @@ TEST_F(TransferRoad, ALostByteAndAStallAreEachRecoveredByOneRetry) {
 // TNF -> download file -> receiver -> upload -> TNF, for a two-block and a three-block flash variant.
 TEST_F(TransferRoad, TheWholeRoadGivesBackTheImagesOfTheChannelList) {
     const std::string tnf = test::ExamplePath("small.tnf").string();
-    ASSERT_EQ(RunCv3({"tnf2tdf", tnf, (dir / "small.tdf").string(), "--menu", "1", "--flash", "0"}).exitCode, 0);
+    // In the test's own directory: the working files must never meet another test's.
+    ASSERT_EQ(RunCv3({"tnf2tdf", tnf, (dir / "small.tdf").string(), "--menu", "1", "--flash", "0"}, dir.path()).exitCode,
+              0);
     std::string device = Emulate("download");
     const auto download = RunCv3({"download", (dir / "small.tdf").string(), "--port", device, "--speed", "57600"});
     EXPECT_EQ(download.exitCode, 0) << download.err;

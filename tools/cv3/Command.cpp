@@ -104,12 +104,9 @@ std::uint32_t VariantOptions::SystemId() const {
 
 void RefuseExisting(const std::filesystem::path& output, bool force) {
     if (force) return;
-    namespace fs = std::filesystem;
+    if (WrittenInPlace(output)) return;  // nothing there is overwritten
     std::error_code ec;
-    // A device or FIFO is written in place, not overwritten (toolkit/AtomicFile.h).
-    const fs::file_type type = fs::status(output, ec).type();
-    if (type == fs::file_type::character || type == fs::file_type::fifo) return;
-    if (fs::exists(fs::symlink_status(output, ec)))
+    if (std::filesystem::exists(std::filesystem::symlink_status(output, ec)))
         throw Failure(output.string() + " already exists (use --force to overwrite it)");
     KeepExisting(output);
 }
