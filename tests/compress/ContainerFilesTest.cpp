@@ -69,13 +69,18 @@ TEST(ContainerFiles, NonRegularInputsAndOutputsGiveAClearErrorOrTheSoundResult) 
     EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"fifo", "directory", "packed.v3", "giant"}));
 }
 
+// The output is the stream itself: the result line goes to stderr.
 TEST(ContainerFiles, UnpackStreamsToStandardOutput) {
     test::TempDir dir;
     const fs::path tnf = test::ExamplePath("small.tnf");
     ASSERT_EQ(test::RunCv3({"pack", tnf.string(), (dir / "p.v3").string()}).exitCode, 0);
-    const test::CommandResult r = test::RunCv3({"unpack", (dir / "p.v3").string(), "/dev/stdout"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(r.out.starts_with(test::ReadText(tnf))) << r.out.substr(0, 100);
+    for (const char* out : {"/dev/stdout", "-"}) {
+        const test::CommandResult r = test::RunCv3({"unpack", (dir / "p.v3").string(), out});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, test::ReadText(tnf)) << out;
+        EXPECT_NE(r.err.find("successfully decompressed"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "-"));
 }
 
 // Past `ulimit -f` the write fails with the usual message instead of SIGXFSZ, and nothing is left.

@@ -34,6 +34,9 @@ void CompressProgress::Show(const std::string& caption) {
 }
 
 void RunFileOperation(Tlzrw1& lzrw1, std::int64_t (Tlzrw1::*operation)(), bool force) {
+    if (lzrw1.OutputFile == "-") lzrw1.OutputFile = "/dev/stdout";
+    // Written to stdout, the output must not have the result line mixed into it.
+    std::FILE* report = lzrw1.OutputFile == "/dev/stdout" ? stderr : stdout;
     RefuseExisting(lzrw1.OutputFile, force);
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(lzrw1.InputFile, ec);
@@ -41,7 +44,7 @@ void RunFileOperation(Tlzrw1& lzrw1, std::int64_t (Tlzrw1::*operation)(), bool f
         const CompressProgress progress(lzrw1, ec ? 0 : size);
         (lzrw1.*operation)();
     }
-    std::printf("%s\n", lzrw1.Caption().c_str());
+    std::fprintf(report, "%s\n", lzrw1.Caption().c_str());
 }
 
 }  // namespace cv3::cli

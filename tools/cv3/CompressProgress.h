@@ -28,7 +28,7 @@ private:
 
 // Runs `operation` (Compress or Decompress) of `lzrw1`, whose InputFile and OutputFile are set, for
 // pack and unpack: refuses an existing output unless `force`, shows the progress line and prints
-// the result caption on stdout.
+// the result caption on stdout (on stderr when the output is "-" or "/dev/stdout", which stream it).
 void RunFileOperation(Tlzrw1& lzrw1, std::int64_t (Tlzrw1::*operation)(), bool force);
 
 }  // namespace cv3::cli
