@@ -243,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (percent < 0 || percent > 100) std::abort();
     // An upload both sides completed over a line that only lost bytes holds the memory served.
     if (up != nullptr && served && driver.Unaltered() && up->ImageWritten() &&
-        ReadFileBytes(files.upload) != files.expectedImage)
+        ReadFileBytes(files.upload, files.expectedImage.size() + 1) != files.expectedImage)
         std::abort();
     return 0;
 }
