@@ -4,6 +4,8 @@
 #include "gui/WindowHints.h"
 #include "interface/About.h"
 
+#include <FL/Fl.H>
+
 #include <memory>
 #include <string>
 
@@ -16,6 +18,13 @@ TfrmMain::TfrmMain() : Fl_Window(498, 388, 155, 43, kAboutCaption) {
     text_->labelsize(kDialogFontSize);
     text_->copy_label(text.c_str());
     end();
+    callback(CloseBoxClicked);
+}
+
+void TfrmMain::CloseBoxClicked(Fl_Widget* window, void*) {
+    // Esc reaches the window's callback too; the box has no buttons and ends only by its close box.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    window->hide();
 }
 
 int TfrmMain::ShowModal() {

@@ -1,5 +1,5 @@
 // The about box `TfrmMain`: caption "CV3 DLL", a fixed dialog frame with only the close box, at its
-// designed place on the screen. It has no buttons; the close box ends it.
+// designed place on the screen. It has no buttons; only the close box ends it (not Esc).
 #pragma once
 
 #include <FL/Fl_Box.H>
@@ -14,6 +14,8 @@ public:
     int ShowModal();
 
 private:
+    static void CloseBoxClicked(Fl_Widget* window, void*);
+
     Fl_Box* text_;
 };
 

@@ -39,11 +39,13 @@ FltkLoop::FltkLoop() : guiThread_(std::this_thread::get_id()) {
 FltkLoop::~FltkLoop() {
     for (auto& [id, timer] : timers_) Fl::remove_timeout(Tick, timer.get());
     g_live.store(nullptr);
-    std::lock_guard lock(mutex_);
-    // Callers still waiting are released as if they had been stopped.
+    std::unique_lock lock(mutex_);
+    // Callers still waiting are released as if they had been stopped; the mutex and the condition
+    // they wait on live until the last of them has left.
     for (auto& h : queue_) h->state = Handover::State::Dropped;
     queue_.clear();
     changed_.notify_all();
+    changed_.wait(lock, [this] { return callers_ == 0; });
 }
 
 bool FltkLoop::IsGuiThread() const { return std::this_thread::get_id() == guiThread_; }
@@ -66,6 +68,7 @@ bool FltkLoop::Synchronize(const std::function<void()>& call, std::stop_token st
     }
     auto handover = std::make_shared<Handover>(call);
     std::unique_lock lock(mutex_);
+    ++callers_;
     queue_.push_back(handover);
     // One wake-up serves the whole queue, so FLTK's small wake-up ring never fills.
     if (!drainPosted_) {
@@ -81,6 +84,8 @@ bool FltkLoop::Synchronize(const std::function<void()>& call, std::stop_token st
     if (handover->state == Handover::State::Queued) handover->state = Handover::State::Dropped;
     // Once started, a call runs to its end and its caller waits for it.
     changed_.wait(lock, finished);
+    --callers_;
+    changed_.notify_all();
     return handover->state == Handover::State::Done;
 }
 
@@ -127,6 +132,9 @@ void FltkLoop::Tick(void* data) {
     Fl::add_timeout(timer->seconds, Tick, timer);
     const std::shared_ptr<std::function<void()>> onTick = timer->onTick;
     RunShowingErrors(*onTick);
+    // Fl::wait returns only when something happens after its timeouts have run: the wake-up makes a
+    // RunUntil check a condition that this tick may have made true, instead of at the next event.
+    Fl::awake(static_cast<void*>(nullptr));
 }
 
 }  // namespace cv3::gui

@@ -44,6 +44,8 @@ private:
     std::condition_variable_any changed_;
     std::deque<std::shared_ptr<Handover>> queue_;
     bool drainPosted_ = false;
+    // Callers of Synchronize from other threads that have not yet left it.
+    int callers_ = 0;
     std::map<TimerId, std::unique_ptr<Timer>> timers_;
     TimerId nextTimer_ = 1;
 };

@@ -54,7 +54,9 @@ TransferWindow::TransferWindow(int width, int height, const char* caption, bool 
     Panel1->box(FL_THIN_DOWN_BOX);
     Label1 = MakeLabel(4 + 3, 3 + 3, FL_ALIGN_LEFT);
     SetText(*Label1, kWaiting);
-    Label2 = MakeLabel(4 + 350, 3 + 3, FL_ALIGN_RIGHT);
+    // The counter ends at the bevel: the longest status line and the download's widest counter then
+    // just fit side by side in this font.
+    Label2 = MakeLabel(4 + 352, 3 + 3, FL_ALIGN_RIGHT);
     Progress1 = new ProgressWidget(4 + 1, 3 + 20, 351, 7);
     TProgress& bar = Progress1->Bar();
     bar.SetBackColor(MakeColor(0, 0, 0));

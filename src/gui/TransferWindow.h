@@ -26,7 +26,7 @@ public:
     static constexpr const char* kWaiting = "Waiting for Tovix Connection...";
 
     void SetStatus(const std::string& text);   // Label1
-    void SetCounter(const std::string& text);  // Label2, right-aligned at 350
+    void SetCounter(const std::string& text);  // Label2, right-aligned at 352
     void SetRetry(const std::string& text);    // Label3; the upload window only
     void SetProgress(int percent) { Progress1->Bar().SetProgress(percent); }
     std::string StatusText() const { return Label1->label(); }

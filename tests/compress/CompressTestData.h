@@ -28,6 +28,14 @@ inline Bytes Repeat(const std::string& piece, std::size_t times) {
     return bytes;
 }
 
+// The first `period` letters of the alphabet over and over, `size` bytes: copies at every short
+// offset, the overlapping ones included.
+inline Bytes Periodic(std::size_t period, std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>('a' + i % period);
+    return bytes;
+}
+
 inline Bytes RandomBytes(std::size_t size, std::uint32_t seed = 1) {
     Bytes bytes(size);
     for (auto& b : bytes) {

@@ -40,6 +40,11 @@ TEST(Lzh, CodesTheKnownStreams) {
         {"one byte", Hex("61"), Hex("F6 80")},
         {"a run of twenty", Bytes(20, 0x61), Hex("F6 CE 00 00")},
         {"a repeated triple", test::Repeat("abc", 4), Hex("F6 FB BD F2 40 20")},
+        // Equally long matches at different distances: the nearer one is coded.
+        {"a triple at two distances", test::Repeat("abcXabcYabcZabcW", 1),
+         Hex("F6 FB BD FE 48 C0 1F 97 04 07 E6 BE 0B F1 80")},
+        {"a quadruple at four distances", test::Repeat("abcd1abcd2abcd3abcd4abcd5", 1),
+         Hex("F6 FB BD FF 0D EC 68 13 7D 80 04 DF DE 02 70 2F 01 38 20")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -52,8 +52,20 @@ TEST(Lzrw1Advice, RecommendsByTheFastCodersRatio) {
         TCompressMode mode;
         const char* caption;
     };
+    // Zeros, and `n` random bytes at the start of the second sample: the first sample codes to 38
+    // bytes, so 29094 random bytes make the two code to exactly half of their 65536 bytes.
+    const auto randomInSecondSample = [](std::size_t n) {
+        Bytes input(100000, 0);
+        const Bytes random = test::RandomBytes(n);
+        std::copy(random.begin(), random.end(), input.begin() + 65536);
+        return input;
+    };
     const Case cases[] = {
         {"zeros", Bytes(100000, 0), 40, TCompressMode::Fast, "Lzrw1 recommends FAST compression : 0%."},
+        {"exactly on the threshold", randomInSecondSample(29094), 50, TCompressMode::Good,
+         "Lzrw1 recommends GOOD compression : 50%."},
+        {"one byte below the threshold", randomInSecondSample(29093), 50, TCompressMode::Fast,
+         "Lzrw1 recommends FAST compression : 49%."},
         {"random bytes", test::RandomBytes(100000), 40, TCompressMode::Good, "Lzrw1 recommends GOOD compression : 100%."},
         {"threshold 0", Bytes(100000, 0), 0, TCompressMode::Good, "Lzrw1 recommends GOOD compression : 0%."},
         {"threshold 101", test::RandomBytes(100000), 101, TCompressMode::Fast,

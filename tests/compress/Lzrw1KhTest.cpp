@@ -58,16 +58,18 @@ TEST(Lzrw1Kh, CodesTheKnownBlocks) {
 
 TEST(Lzrw1Kh, EveryBlockDecodesToItsInput) {
     TLZR lzr;
-    const Bytes mixed = test::MixedBytes(kLzrBlockSize);
-    const Bytes random = test::RandomBytes(kLzrBlockSize);
+    std::vector<Bytes> sources{test::MixedBytes(kLzrBlockSize), test::RandomBytes(kLzrBlockSize)};
+    // Overlapping copies at every offset up to 8 and one beyond, which the decoder's fast copy must
+    // tell apart; the sizes end blocks inside a copy.
+    for (std::size_t period = 1; period <= 9; ++period) sources.push_back(test::Periodic(period, kLzrBlockSize));
     std::vector<std::size_t> sizes;
     for (std::size_t n = 0; n <= 70; ++n) sizes.push_back(n);
     for (std::size_t n = 71; n < kLzrBlockSize; n += 997) sizes.push_back(n);
     sizes.insert(sizes.end(), {4095, 4096, 4097, 32767, 32768});
-    for (const Bytes* source : {&mixed, &random}) {
+    for (std::size_t s = 0; s < sources.size(); ++s) {
         for (const std::size_t n : sizes) {
-            SCOPED_TRACE(n);
-            const Bytes input(source->begin(), source->begin() + static_cast<std::ptrdiff_t>(n));
+            SCOPED_TRACE("source " + std::to_string(s) + ", " + std::to_string(n) + " bytes");
+            const Bytes input(sources[s].begin(), sources[s].begin() + static_cast<std::ptrdiff_t>(n));
             const Bytes block = Code(lzr, input);
             ASSERT_LE(block.size(), n + 1);
             Bytes decoded;

@@ -86,6 +86,8 @@ TEST(Lzrw1Container, RoundTripsInBothCodingsAndBothModes) {
     for (const std::size_t n : {0, 1, 2, 3, 59, 60, 61, 4095, 4096, 4097, 32767, 32768, 32769, 65536, 300000})
         inputs.emplace_back(mixed.begin(), mixed.begin() + static_cast<std::ptrdiff_t>(n));
     inputs.push_back(test::RandomBytes(40000));  // the first tree rebuild of the LZHUF coder
+    // Copies overlapping at each offset from 1 to 9; the first block ends inside a copy.
+    for (std::size_t period = 1; period <= 9; ++period) inputs.push_back(test::Periodic(period, 35000));
     for (const TCompressMode mode : {TCompressMode::Good, TCompressMode::Fast}) {
         for (const bool useStream : {false, true}) {
             for (const Bytes& input : inputs) {

@@ -6,6 +6,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <string>
@@ -68,19 +69,26 @@ TEST_F(DialogsTest, NotesGoToStderrNotToABox) {
     EXPECT_EQ(Fl::first_window(), nullptr);
 }
 
-TEST_F(DialogsTest, TheAboutBoxSitsAtItsPlaceAndItsCloseBoxEndsItWithResult2) {
+TEST_F(DialogsTest, TheAboutBoxSitsAtItsPlaceAndOnlyItsCloseBoxEndsItWithResult2) {
     XClient x;
     XClient::Geometry g{};
     bool pressed = false;
+    bool openAfterEscape = false;
     const auto timer = Gui().StartTimer(std::chrono::milliseconds(20), [&] {
         if (!Fl::first_window() || pressed) return;
         pressed = true;
         const XWindow id = x.WaitForWindow("CV3 DLL");
+        x.PressKey(id, "Escape");
+        // A round trip on each connection: the key has reached this process and is handled here.
         g = x.GeometryOf(id);
-        x.PressCloseBox(id);
+        XSync(fl_display, False);
+        Fl::check();
+        openAfterEscape = Fl::first_window() != nullptr;
+        if (openAfterEscape) x.PressCloseBox(id);
     });
     EXPECT_EQ(gui::ShowAboutBox(), 2);
     Gui().StopTimer(timer);
+    EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(g.x, 498);
     EXPECT_EQ(g.y, 388);
     EXPECT_EQ(g.width, 155);

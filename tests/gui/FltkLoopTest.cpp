@@ -77,5 +77,16 @@ TEST_F(FltkLoopTest, TimersTickUntilStoppedEvenFromTheirOwnTick) {
     EXPECT_EQ(ticks, 3);
 }
 
+TEST_F(FltkLoopTest, AConditionThatATickMakesTrueEndsTheLoopAfterThatTick) {
+    // The only later event is the guard: the loop must see the condition without waiting for it.
+    bool done = false;
+    GuiLoop::TimerId id = 0;
+    id = Gui().StartTimer(std::chrono::milliseconds(10), [&] {
+        done = true;
+        Gui().StopTimer(id);
+    });
+    EXPECT_TRUE(RunUntil([&] { return done; }, std::chrono::milliseconds(3000)));
+}
+
 }  // namespace
 }  // namespace cv3::test

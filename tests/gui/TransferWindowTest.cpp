@@ -3,6 +3,7 @@
 #include "GuiTest.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include <memory>
 
@@ -53,6 +54,58 @@ TEST_F(TransferWindowTest, OpensCentredAtItsSizeAndReportsEscAndTheCloseBox) {
         EXPECT_EQ(cancels, 1);
         // The window stays until the transfer closes it.
         EXPECT_TRUE(window->shown());
+    }
+}
+
+// Where a label's glyphs fall, in window coordinates: fl_text_extents gives the ink, which reaches
+// past the measured width for brackets and dots.
+struct Ink {
+    int left;
+    int right;
+};
+
+Ink InkOf(const Fl_Widget& label) {
+    int dx = 0, dy = 0, w = 0, h = 0;
+    fl_font(label.labelfont(), label.labelsize());
+    fl_text_extents(label.label(), dx, dy, w, h);
+    int measured = 0, height = 0;
+    fl_measure(label.label(), measured, height, 0);
+    // A right-aligned label draws its text from its right edge back by the measured width.
+    const int start = (label.align() & FL_ALIGN_RIGHT) ? label.x() + label.w() - measured : label.x();
+    return {start + dx, start + dx + w};
+}
+
+TEST_F(TransferWindowTest, TheStatusAndTheWidestCounterNeverOverlapAndStayInThePanel) {
+    struct Case {
+        const WindowCase& window;
+        const char* counter;
+        std::vector<const char*> statuses;
+    };
+    const Case cases[] = {
+        {kWindows[0], "[95/98]",
+         {TransferWindow::kWaiting, "Tovix STB Connection...", "Transferring STB action mode...",
+          "Transferring and Receiving STB EEPROM data...", "Transferring and Receiving STB Flash data..."}},
+        {kWindows[1], "[999999/999999]",
+         {TransferWindow::kWaiting, "Tovix STB Connection...", "Transferring and Receiving STB flash data..."}},
+    };
+    for (const Case& c : cases) {
+        auto window = c.window.make();
+        // The panel is the window's first child, the status and the counter its first two.
+        Fl_Group& panel = *window->child(0)->as_group();
+        const Fl_Widget& status = *panel.child(0);
+        const Fl_Widget& counter = *panel.child(1);
+        window->SetCounter(c.counter);
+        for (const char* text : c.statuses) {
+            SCOPED_TRACE(std::string(c.window.caption) + ": " + text);
+            window->SetStatus(text);
+            const Ink left = InkOf(status);
+            const Ink right = InkOf(counter);
+            // Inside the panel's bevel and apart (the right ends are exclusive); the download's
+            // longest status and widest counter fill the panel to the pixel.
+            EXPECT_GE(left.left, panel.x() + 1);
+            EXPECT_LE(left.right, right.left);
+            EXPECT_LE(right.right, panel.x() + panel.w() - 1);
+        }
     }
 }
 

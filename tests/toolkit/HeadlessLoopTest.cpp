@@ -134,6 +134,24 @@ TEST_F(HeadlessLoopTest, ASteadyTimerTicksInsideTheModalLoop) {
     EXPECT_EQ(ticks, 3);
 }
 
+TEST_F(HeadlessLoopTest, AConditionThatATickMakesTrueEndsTheLoopAfterThatTick) {
+    // The only later event is the guard: the loop must see the condition without waiting for it.
+    bool done = false, late = false;
+    TTimer tick, guard;
+    tick.OnTimer = [&] {
+        done = true;
+        tick.SetEnabled(false);
+    };
+    guard.OnTimer = [&] { late = true; };
+    tick.SetInterval(5);
+    guard.SetInterval(3000);
+    tick.SetEnabled(true);
+    guard.SetEnabled(true);
+    loop.RunUntil([&] { return done || late; });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(late);
+}
+
 class ManualTimerTest : public ::testing::Test {
 protected:
     HeadlessLoop loop{HeadlessLoop::Clock::Manual};
