@@ -3,6 +3,8 @@
 #include "toolkit/Messages.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <stop_token>
 #include <thread>
@@ -78,14 +80,24 @@ TEST_F(FltkLoopTest, TimersTickUntilStoppedEvenFromTheirOwnTick) {
 }
 
 TEST_F(FltkLoopTest, AConditionThatATickMakesTrueEndsTheLoopAfterThatTick) {
-    // The only later event is the guard: the loop must see the condition without waiting for it.
-    bool done = false;
+    // The guard is a hand-over from another thread, which the loop runs inside its wait; a timer
+    // would not do, as FLTK runs a timer only on the wait after the one that slept until it was due.
+    bool done = false, late = false;
+    std::jthread guard([&](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        if (!never.wait_for(lock, stop, std::chrono::seconds(3), [] { return false; }) && !stop.stop_requested())
+            Gui().Synchronize([&] { late = true; }, stop);
+    });
     GuiLoop::TimerId id = 0;
     id = Gui().StartTimer(std::chrono::milliseconds(10), [&] {
         done = true;
         Gui().StopTimer(id);
     });
-    EXPECT_TRUE(RunUntil([&] { return done; }, std::chrono::milliseconds(3000)));
+    Gui().RunUntil([&] { return done || late; });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(late);
 }
 
 }  // namespace
