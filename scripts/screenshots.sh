@@ -32,24 +32,50 @@ done
 export DISPLAY=":$number"
 unset WAYLAND_DISPLAY
 
-# The window titled $1, once it is shown.
-window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+# Every wait below has a deadline and ends the script with a message: a window or a picture that
+# does not come must not leave it hanging.
 
-# The colour of pixel ($2, $3) of window $1, as ImageMagick's "srgb(...)" text.
-pixel() { import -window "$1" -crop "1x1+$2+$3" +repage txt:- | sed -n 's/.*\(s\?rgb[a]\?([^)]*)\).*/\1/p'; }
+# The window titled $1, once it is shown.
+window() {
+  local id
+  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || true
+  [ -n "$id" ] || { echo "screenshots: the window \"$1\" did not appear" >&2; return 1; }
+  echo "$id"
+}
+
+# The colour of pixel ($2, $3) of window $1, as ImageMagick's "srgb(...)" text; empty when it cannot
+# be read.
+pixel() {
+  { timeout 5 import -window "$1" -crop "1x1+$2+$3" +repage txt:- || true; } |
+    sed -n 's/.*\(s\?rgb[a]\?([^)]*)\).*/\1/p'
+}
 
 # Waits until the bar of transfer window $1 is filled past column $2, so the picture is taken in the
 # emulator's pause rather than at some moment of a moving transfer.
 wait_for_bar() {
-  local x=$((5 + $2))
-  for _ in $(seq 600); do
+  local x=$((5 + $2)) end=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$end" ]; do
     case "$(pixel "$1" "$x" 26)" in *"(0,0,0)"*|"") sleep 0.1 ;; *) return 0 ;; esac
   done
   echo "screenshots: the bar of window $1 never got past column $2" >&2
   return 1
 }
 
-shoot() { import -window "$1" "$out/$2"; echo "screenshots: $out/$2" >&2; }
+shoot() {
+  timeout 20 import -window "$1" "$out/$2" || { echo "screenshots: could not capture $out/$2" >&2; return 1; }
+  echo "screenshots: $out/$2" >&2
+}
+
+# Waits until process $1 ($2 names it) has ended, at most $3 seconds, and returns its exit status.
+wait_exit() {
+  local end=$((SECONDS + $3))
+  while kill -0 "$1" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then
+    echo "screenshots: $2 did not end within $3 s" >&2
+    return 1
+  fi
+  wait "$1"
+}
 
 # The about box. Without a window manager nobody draws its close box, so the script ends it.
 "$bin/cv3" about --gui & about=$!
@@ -69,7 +95,11 @@ transfer() {
   "$bin/cv3" emulate "$mode" --memory "$work/memory.bin" --stall-at "$pause" --stall-ms 8000 \
     --pc-timeout-ms 20000 >"$work/emulator.out" 2>"$work/emulator.err" &
   pids+=($!)
-  until [ -s "$work/emulator.out" ]; do sleep 0.1; done
+  local end=$((SECONDS + 20))
+  until [ -s "$work/emulator.out" ]; do
+    [ "$SECONDS" -lt "$end" ] || { echo "screenshots: the emulator did not name its port" >&2; return 1; }
+    sleep 0.1
+  done
   "$bin/cv3" "$@" --port "$(head -n 1 "$work/emulator.out")" --speed 115200 --gui &
   local run=$!
   pids+=("$run")
@@ -77,7 +107,7 @@ transfer() {
   id=$(window "$title")
   wait_for_bar "$id" "$column"
   shoot "$id" "$picture"
-  wait "$run"
+  wait_exit "$run" "cv3 $1" 60
 }
 
 # An upload: the emulator pauses before data byte 200000, just under half of the 401408.
