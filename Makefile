@@ -1,7 +1,7 @@
 # A thin wrapper over CMake: `make test` and `make demo` work on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build release test demo bench fuzz-smoke clean
+.PHONY: all deps build release test tsan demo bench fuzz-smoke clean
 
 all: release
 
@@ -17,6 +17,20 @@ test: deps
 	cmake --preset asan >/dev/null
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The threaded rooms under ThreadSanitizer. Every process, the test programs' children included,
+# writes its reports to build/tsan/reports instead of its stderr (which some tests compare); any
+# report fails the run.
+TSAN_ROOMS = toolkit|serial|gui|e2e|interface
+tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build build/tsan -j $(JOBS)
+	rm -rf build/tsan/reports && mkdir -p build/tsan/reports
+	cd build/tsan || exit 1; status=0; \
+	  TSAN_OPTIONS="log_path=$(CURDIR)/build/tsan/reports/tsan" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -L '^($(TSAN_ROOMS))$$' || status=$$?; \
+	  if ls reports/tsan.* >/dev/null 2>&1; then cat reports/tsan.*; echo "ThreadSanitizer reported races" >&2; exit 1; fi; \
+	  exit $$status
 
 demo: release
 	bash scripts/demo.sh build/release/bin
