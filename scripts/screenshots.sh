@@ -115,7 +115,8 @@ python3 -c "import sys; sys.stdout.buffer.write(bytes((i * 7 + (i >> 12)) & 255 
   >"$work/memory.bin"
 transfer upload "STB to PC" upload-window.png data:200000 160 upload "$work/upload.bin" --timeout-ms 20000
 
-# A download of a channel list's download file: the emulator pauses before its third request.
+# A download of a channel list's download file: the emulator pauses before its ninth request, about a
+# third of the way.
 "$bin/cv3" tnf2tdf "$root/examples/large.tnf" "$work/large.tdf" --menu 0 --flash 1 >/dev/null
 rm "$work/memory.bin"
-transfer download "PC to STB" download-window.png request:3 60 download "$work/large.tdf"
+transfer download "PC to STB" download-window.png request:8 60 download "$work/large.tdf"
