@@ -1,10 +1,9 @@
 #include "GuiTest.h"
 
+#include "support/LoopGuard.h"
 #include "toolkit/Messages.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <stop_token>
 #include <thread>
@@ -80,24 +79,16 @@ TEST_F(FltkLoopTest, TimersTickUntilStoppedEvenFromTheirOwnTick) {
 }
 
 TEST_F(FltkLoopTest, AConditionThatATickMakesTrueEndsTheLoopAfterThatTick) {
-    // The guard is a hand-over from another thread, which the loop runs inside its wait; a timer
-    // would not do, as FLTK runs a timer only on the wait after the one that slept until it was due.
-    bool done = false, late = false;
-    std::jthread guard([&](std::stop_token stop) {
-        std::mutex mutex;
-        std::condition_variable_any never;
-        std::unique_lock lock(mutex);
-        if (!never.wait_for(lock, stop, std::chrono::seconds(3), [] { return false; }) && !stop.stop_requested())
-            Gui().Synchronize([&] { late = true; }, stop);
-    });
+    bool done = false;
     GuiLoop::TimerId id = 0;
     id = Gui().StartTimer(std::chrono::milliseconds(10), [&] {
         done = true;
         Gui().StopTimer(id);
     });
-    Gui().RunUntil([&] { return done || late; });
+    const LoopGuard guard(Gui(), std::chrono::seconds(3));
+    Gui().RunUntil([&] { return done || guard.Late(); });
     EXPECT_TRUE(done);
-    EXPECT_FALSE(late);
+    EXPECT_FALSE(guard.Late());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "support/LoopGuard.h"
 #include "toolkit/HeadlessLoop.h"
 #include "toolkit/Messages.h"
 #include "toolkit/Timer.h"
@@ -135,21 +136,18 @@ TEST_F(HeadlessLoopTest, ASteadyTimerTicksInsideTheModalLoop) {
 }
 
 TEST_F(HeadlessLoopTest, AConditionThatATickMakesTrueEndsTheLoopAfterThatTick) {
-    // The only later event is the guard: the loop must see the condition without waiting for it.
-    bool done = false, late = false;
-    TTimer tick, guard;
+    bool done = false;
+    TTimer tick;
     tick.OnTimer = [&] {
         done = true;
         tick.SetEnabled(false);
     };
-    guard.OnTimer = [&] { late = true; };
     tick.SetInterval(5);
-    guard.SetInterval(3000);
     tick.SetEnabled(true);
-    guard.SetEnabled(true);
-    loop.RunUntil([&] { return done || late; });
+    const test::LoopGuard guard(loop, std::chrono::seconds(3));
+    loop.RunUntil([&] { return done || guard.Late(); });
     EXPECT_TRUE(done);
-    EXPECT_FALSE(late);
+    EXPECT_FALSE(guard.Late());
 }
 
 class ManualTimerTest : public ::testing::Test {
