@@ -33,6 +33,9 @@ FltkLoop::FltkLoop() : guiThread_(std::this_thread::get_id()) {
     // The first lock switches on FLTK's thread support (the wake-up channel); the GUI thread keeps
     // the lock, and Fl::wait gives it up while it waits.
     Fl::lock();
+    // FLTK creates the lock of its wake-up ring on first use, unguarded: use it here, on the GUI
+    // thread, before any other thread can post a wake-up.
+    Fl::awake([](void*) {}, nullptr);
     g_live.store(this);
 }
 
