@@ -99,6 +99,7 @@ void TCustomComm::CreateHandle() {
     if (tcsetattr(fd, TCSANOW, &raw) != 0) fail(kErrorAccessingPort, errno);
     RequestLowLatency(fd);
     FHandle = fd;
+    FOpenedPath = path;
     FDCB = raw;
 }
 
@@ -112,17 +113,38 @@ void TCustomComm::Close() {
 
 void TCustomComm::DestroyHandle() {
     // Done here rather than by the leaving thread, so that a new Open right after Close never races
-    // with an old thread restoring the settings. A real line may still hold the last answer byte.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(FWriteTimeout, 0));
-    for (int queued = 0; ioctl(FHandle, TIOCOUTQ, &queued) == 0 && queued > 0 && Clock::now() < deadline;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    tcflush(FHandle, TCIOFLUSH);
+    // with an old thread restoring the settings.
+    DrainOutput();
+    // Only what came in is dropped: what went out is the completed exchange's last answer.
+    tcflush(FHandle, TCIFLUSH);
     tcsetattr(FHandle, TCSANOW, &FOriginal);
     ioctl(FHandle, TIOCNXCL);
     // The event thread's duplicate shares the lock; release it now, not when the duplicate closes.
     flock(FHandle, LOCK_UN);
     close(FHandle);
     FHandle = -1;
+}
+
+void TCustomComm::DrainOutput() {
+    // The driver's queue is watched rather than waited on: tcdrain blocks for as long as a line held
+    // by flow control keeps its bytes, so it runs only once the driver holds nothing more than the
+    // transmitter does, which goes out within a character time. A queue still full at the time-out
+    // can never go out and is dropped, so that closing cannot block either. A pseudo-terminal's
+    // queue always reads empty; its bytes already wait in the peer's input, where nothing here
+    // touches them.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(FWriteTimeout, 0));
+    const auto queued = [this] {
+        int count = 0;
+        return ioctl(FHandle, TIOCOUTQ, &count) == 0 && count > 0;
+    };
+    bool held = queued();
+    for (; held && Clock::now() < deadline; held = queued())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (held)
+        tcflush(FHandle, TCOFLUSH);
+    else
+        while (tcdrain(FHandle) != 0 && errno == EINTR) {
+        }
 }
 
 void TCustomComm::UpdateCommTimeouts() {
@@ -238,7 +260,8 @@ void TCustomComm::SetFlowControl(TFlowControl flow) { SetLineSetting(FFlowContro
 
 void TCustomComm::HandleCommEvent(TCommEventThread& sender, std::uint32_t eventMask) {
     if (eventMask & kEvDeviceGone) {
-        const std::string path = DevicePath();
+        // The path that was opened: a vanished device no longer resolves to it.
+        const std::string& path = FOpenedPath;
         const ECommError gone = MakeCommError(
             "The serial device " + FDeviceName + (path == FDeviceName ? "" : " (" + path + ")") + " has gone away", EIO);
         if (!OnDeviceGone) throw gone;

@@ -111,9 +111,12 @@ protected:
     void CheckOpen() const;
     // Opens the device: exclusive, non-blocking, a terminal, raw mode. Subclasses may replace it.
     virtual void CreateHandle();
-    // Lets output drain (at most WriteTimeout), purges both queues, restores the settings found at
-    // open, gives up exclusive use and closes the device.
+    // Lets output drain (DrainOutput), purges the input queue, restores the settings found at open,
+    // gives up exclusive use and closes the device. Nothing written before is discarded.
     void DestroyHandle();
+    // Waits until the output has gone out, at most WriteTimeout; output that a held line keeps past
+    // that is dropped.
+    void DrainOutput();
     void UpdateCommTimeouts();
     void InitHandshaking(termios& settings);
     void HandleCommEvent(TCommEventThread& sender, std::uint32_t eventMask);
@@ -130,6 +133,7 @@ private:
     termios FDCB{};       // as last read from and written to the device
     termios FOriginal{};  // as found at open, restored at close
     std::string FDeviceName = "Com2";
+    std::string FOpenedPath;  // the device path that Open opened
     TCriticalSection FCriticalSection;
     int FReadTimeout = 1000;
     int FWriteTimeout = 1000;

@@ -1,6 +1,7 @@
 #include "serial/DeviceNames.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <system_error>
 
 namespace cv3 {
@@ -27,6 +28,11 @@ long NumberAfter(const std::string& name, const std::string& prefix, bool ignore
 }
 
 }  // namespace
+
+std::filesystem::path DeviceDirectory() {
+    const char* directory = std::getenv("CV3_DEVICE_DIR");
+    return directory && *directory ? directory : "/dev";
+}
 
 std::string DevicePath(const std::string& deviceName, const std::filesystem::path& devRoot) {
     const long n = NumberAfter(deviceName, "com", true);

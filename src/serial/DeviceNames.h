@@ -11,8 +11,13 @@
 
 namespace cv3 {
 
+// Where "ComN" names are looked up: /dev, or the directory that the environment variable
+// CV3_DEVICE_DIR names when it is set and not empty (a host under test, whose ports are
+// pseudo-terminals linked into a directory of its own).
+std::filesystem::path DeviceDirectory();
+
 // The path of the device that `deviceName` names; `devRoot` stands in for /dev in tests.
-std::string DevicePath(const std::string& deviceName, const std::filesystem::path& devRoot = "/dev");
+std::string DevicePath(const std::string& deviceName, const std::filesystem::path& devRoot = DeviceDirectory());
 
 // The "ComN" name that names the device `ttyName` (e.g. "ttyUSB0"), or "" when none does.
 std::string ComNameOf(const std::string& ttyName, const std::filesystem::path& devRoot = "/dev");

@@ -1,5 +1,6 @@
 #include "serial/TransferDialog.h"
 
+#include "serial/OutputDirectory.h"
 #include "serial/PermissionHint.h"
 #include "toolkit/GuiLoop.h"
 #include "toolkit/Messages.h"
@@ -45,10 +46,13 @@ private:
 
 // While a transfer runs, the errors the loop shows (a handler of the port failed, the device went
 // away) are the transfer's: they end it through its own error box instead of a box of their own.
+// Everything else goes to the sink that was in force before, taken before this one is installed:
+// with none installed that is the default sink, never this one (which would call itself).
 class TransferDialog::ErrorRoute final : public MessageSink {
 public:
-    explicit ErrorRoute(TransferDialog& dialog) : dialog_(dialog), previous_(SetMessageSink(this)) {}
-    ~ErrorRoute() override { SetMessageSink(previous_); }
+    explicit ErrorRoute(TransferDialog& dialog)
+        : dialog_(dialog), previous_(Messages()), installed_(SetMessageSink(this)) {}
+    ~ErrorRoute() override { SetMessageSink(installed_); }
     ErrorRoute(const ErrorRoute&) = delete;
     ErrorRoute& operator=(const ErrorRoute&) = delete;
 
@@ -56,15 +60,15 @@ public:
         if (dialog_.protocol_ && !dialog_.protocol_->Ended())
             dialog_.Fail(std::string(text));
         else
-            Previous().ErrorBox(text);
+            previous_.ErrorBox(text);
     }
-    void WarningBox(std::string_view text) override { Previous().WarningBox(text); }
-    void Note(std::string_view text) override { Previous().Note(text); }
+    void WarningBox(std::string_view text) override { previous_.WarningBox(text); }
+    void Note(std::string_view text) override { previous_.Note(text); }
 
 private:
-    MessageSink& Previous() { return previous_ ? *previous_ : Messages(); }
     TransferDialog& dialog_;
-    MessageSink* previous_;
+    MessageSink& previous_;
+    MessageSink* installed_;  // what SetMessageSink gets back: null for the default
 };
 
 TransferDialog::TransferDialog() {
@@ -188,6 +192,8 @@ void UploadDialog::UploadDataFromIRD(std::uint8_t Port, std::uint8_t Speed, cons
 
 std::unique_ptr<TransferProtocol> UploadDialog::CreateProtocol(TransferLine& line, TransferView& view) {
     imageWritten_ = false;
+    // Found out now rather than after the whole transfer, when the image would be lost.
+    RequireWritableDirectory(g_sFileName);
     auto protocol = std::make_unique<UploadProtocol>(line, view, *timerSeam_, g_sFileName);
     upload_ = protocol.get();
     return protocol;

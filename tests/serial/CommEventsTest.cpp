@@ -1,5 +1,5 @@
 // The event thread and the hand-over: what reaches OnRxChar, and what happens around Close.
-#include "PtyPair.h"
+#include "support/PtyPair.h"
 
 #include "serial/CommInt.h"
 #include "toolkit/GuiLoop.h"

@@ -1,5 +1,5 @@
 // The port's life cycle, errors and line settings, on a pseudo-terminal.
-#include "PtyPair.h"
+#include "support/PtyPair.h"
 
 #include "serial/ArbitrarySpeed.h"
 #include "serial/CommInt.h"
@@ -276,6 +276,16 @@ TEST_F(CommPortTest, WriteSendsEverythingOrGivesUpAfterTheTimeout) {
     comm.SetWriteTimeout(50);
     const std::vector<char> flood(1 << 20, 'x');
     EXPECT_EQ(comm.Write(flood.data(), static_cast<int>(flood.size())), -1);
+}
+
+TEST_F(CommPortTest, CloseKeepsWhatWasWrittenJustBefore) {
+    // A pseudo-terminal's output queue always reads empty: only a Close that discards nothing
+    // written lets this byte through.
+    comm.SetDeviceName(pty.slavePath());
+    comm.Open();
+    EXPECT_EQ(comm.Write("\x06", 1), 1);
+    comm.Close();
+    EXPECT_EQ(pty.Receive(1), "\x06");
 }
 
 TEST_F(CommPortTest, ReadAndWriteOnAClosedPortRaise) {

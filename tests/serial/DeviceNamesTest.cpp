@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace cv3 {
 namespace {
@@ -74,6 +75,21 @@ TEST_F(DeviceNamesTest, ComNamesPreferUsbThenAcmThenTheBuiltInPorts) {
     EXPECT_EQ(ComNameOf("ttyS0", dev), "");
     EXPECT_EQ(ComNameOf("ttyS2", dev), "Com3");
     EXPECT_EQ(ComNameOf("ttyAMA0", dev), "");
+}
+
+TEST_F(DeviceNamesTest, TheEnvironmentCanNameTheDirectoryOfTheComPorts) {
+    Device("ttyACM0");
+    for (const char* value : {static_cast<const char*>(nullptr), "", dev.c_str()}) {
+        SCOPED_TRACE(value ? value : "unset");
+        if (value)
+            setenv("CV3_DEVICE_DIR", value, 1);
+        else
+            unsetenv("CV3_DEVICE_DIR");
+        EXPECT_EQ(DeviceDirectory(), value && *value ? dev : fs::path("/dev"));
+    }
+    EXPECT_EQ(DevicePath("Com1"), (dev / "ttyACM0").string());
+    EXPECT_EQ(DevicePath("Com2"), (dev / "ttyS1").string());
+    unsetenv("CV3_DEVICE_DIR");
 }
 
 TEST_F(DeviceNamesTest, ListsPortsWithTheirUsbDescriptionAndStableNames) {

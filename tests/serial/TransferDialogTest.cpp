@@ -1,6 +1,6 @@
 // The dialogs over a real port (a pseudo-terminal): how a transfer ends when it cannot start, when
 // the receiver is silent or goes away, and when it is cancelled.
-#include "PtyPair.h"
+#include "support/PtyPair.h"
 #include "support/TransferFakes.h"
 
 #include "serial/TransferDialog.h"

@@ -1,4 +1,4 @@
-#include "PtyPair.h"
+#include "support/PtyPair.h"
 
 #include "serial/CommEventThread.h"
 #include "toolkit/GuiLoop.h"
@@ -19,6 +19,10 @@ PtyPair::PtyPair() {
     char name[256];
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
     slavePath_ = name;
+    // A child process started meanwhile (a host, cv3) must not inherit the peer's end: it would keep
+    // the line from ever hanging up.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     termios raw{};
     tcgetattr(master_, &raw);
