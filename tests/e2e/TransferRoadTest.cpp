@@ -176,6 +176,8 @@ TEST(TransferRefusals, AreNamedBeforeThePortOpens) {
          "cannot read " + (dir / "missing.tdf").string() + ": No such file or directory"},
         {{"download", dir.path().string(), "--port", port, "--speed", "9600"}, 1,
          "cannot read " + dir.path().string() + ": Is a directory"},
+        {{"upload", (dir / "no/new.raw").string(), "--port", port, "--speed", "9600"}, 1,
+         "cannot create " + (dir / "no/new.raw").string() + ": No such file or directory"},
         {{"upload", (dir / "new.raw").string(), "--port", port, "--speed", "4800"}, 2, "--speed"},
         {{"upload", (dir / "new.raw").string(), "--port", port, "--speed", "9600", "--menu", "1"}, 2, "--flash"},
         {{"upload", (dir / "new.raw").string(), "--port", port, "--speed", "9600"}, 1,

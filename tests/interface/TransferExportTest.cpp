@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace cv3 {
@@ -53,17 +54,21 @@ TEST_F(TransferExportBody, ACompletedDownloadLeavesNoError) {
     EmulatorOptions options;
     options.mode = EmulatorOptions::Mode::Download;
     options.memory = dir / "memory.bin";
-    ReceiverEmulator receiver(options);
+    auto receiver = std::make_unique<ReceiverEmulator>(options);
+    const std::string device = receiver->DevicePath();
     std::string receiverError;
     std::thread thread([&] {
         try {
-            receiver.Run();
+            receiver->Run();
         } catch (const std::exception& e) {
             receiverError = e.what();
+            // The line goes with the receiver: the PC's side ends at once with the disconnect
+            // instead of waiting for its silence limit.
+            receiver.reset();
         }
     });
     DownloadDialog dialog;
-    dialog.SetPort(receiver.DevicePath(), br115200);
+    dialog.SetPort(device, br115200);
     dialog.SetFileName(dir / "file.tdf");
     SetLastError("from before");
     BeginExportCall();

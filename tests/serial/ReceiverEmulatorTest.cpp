@@ -10,7 +10,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace cv3 {
 namespace {
@@ -39,6 +42,24 @@ public:
 
 private:
     int fd_;
+};
+
+// The receiver thread's outcome, polled by the test's thread.
+class SharedText {
+public:
+    explicit SharedText(std::string text) : text_(std::move(text)) {}
+    void Set(std::string text) {
+        const std::lock_guard lock(mutex_);
+        text_ = std::move(text);
+    }
+    std::string Get() const {
+        const std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
 };
 
 struct Case {
@@ -72,14 +93,14 @@ TEST(ReceiverEmulator, NamesEachViolationOfThePc) {
         options.mode = c.mode;
         options.memory = dir / "memory.bin";
         ReceiverEmulator emulator(options);
-        std::string error = "none";
+        SharedText error("none");
         std::thread receiver([&] {
             try {
                 emulator.Run();
             } catch (const EmulatorViolation& e) {
-                error = e.what();
+                error.Set(e.what());
             } catch (const EmulatorLineClosed&) {
-                error = "";
+                error.Set("");
             }
         });
         {
@@ -88,11 +109,11 @@ TEST(ReceiverEmulator, NamesEachViolationOfThePc) {
             if (!c.error.empty()) {
                 // Let the emulator read the last answer before the line goes.
                 pollfd none{-1, 0, 0};
-                for (int i = 0; i < 100 && error == "none"; ++i) poll(&none, 0, 10);
+                for (int i = 0; i < 100 && error.Get() == "none"; ++i) poll(&none, 0, 10);
             }
         }
         receiver.join();
-        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(error.Get(), c.error) << c.name;
         EXPECT_EQ(test::ReadBytes(dir / "memory.bin"), Bytes(kReceiverMemorySize, 0x11)) << c.name;
     }
 }

@@ -5,10 +5,13 @@
 
 #include "serial/TransferDialog.h"
 #include "support/TestSupport.h"
+#include "toolkit/HeadlessLoop.h"
 #include "toolkit/Messages.h"
 #include "toolkit/Timer.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace cv3 {
 namespace {
@@ -113,6 +116,35 @@ TEST_F(TransferDialogRun, AReceiverThatGoesAwayEndsItWithTheDisconnect) {
                                    " has gone away (Error: 5) (while receiving the receiver's boot frame)");
     EXPECT_EQ(view.errors, std::vector<std::string>{outcome.message});
     EXPECT_TRUE(sink.messages.empty());  // shown once, in the transfer's own box
+}
+
+TEST_F(TransferDialogRun, TheUploadAsksAgainAfterTenSecondsOfSilence) {
+    // The exports' own time-out, on a clock that moves only when told to.
+    HeadlessLoop loop{HeadlessLoop::Clock::Manual};
+    ScopedGuiLoop scoped(loop);
+    UploadDialog dialog;
+    dialog.SetPort(pty.slavePath(), br115200);
+    dialog.SetFileName(dir / "up.raw");
+    std::vector<std::string> before, after;
+    std::jthread receiver([&] {
+        // The STX starts the time-out once its ACK has come; the GUI thread then runs the checks.
+        pty.Send("\x02");
+        const bool answered = pty.Receive(1, 10s) == "\x06";
+        loop.Synchronize([&] {
+            if (answered) {
+                loop.AdvanceClock(9999ms);
+                before = view.label3;
+                loop.AdvanceClock(1ms);
+                after = view.label3;
+            }
+            dialog.BitBtn1Click();
+        });
+    });
+    EXPECT_EQ(dialog.ShowModal(view).state, State::Cancelled);
+    receiver.join();
+    EXPECT_EQ(before, std::vector<std::string>{});
+    EXPECT_EQ(after, std::vector<std::string>{"Serial Error : Retry [1] at 0"});
+    EXPECT_EQ(pty.Receive(1, 10ms), "");  // a retry in the boot frame sends nothing
 }
 
 TEST_F(TransferDialogRun, CancelKeepsAnExistingFile) {
