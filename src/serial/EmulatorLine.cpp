@@ -1,5 +1,7 @@
 #include "serial/EmulatorLine.h"
 
+#include "serial/ArbitrarySpeed.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -119,8 +121,11 @@ bool EmulatorLine::Pending() {
 }
 
 std::uint8_t EmulatorLine::Receive() {
+    const auto deadline = Clock::now() + receiveLimit_;
     while (bufferStart_ == bufferEnd_) {
         if (stopRequested_ && stopRequested_()) throw EmulatorStopped("stopped");
+        if (receiveLimit_.count() > 0 && Clock::now() >= deadline)
+            throw EmulatorPcSilent("the PC sent nothing for " + std::to_string(receiveLimit_.count()) + " ms");
         if (!WaitReadable(kStopCheck)) continue;
         const ssize_t n = read(master_, buffer_, sizeof buffer_);
         if (n > 0) {
@@ -135,17 +140,31 @@ std::uint8_t EmulatorLine::Receive() {
     return buffer_[bufferStart_++];
 }
 
-void EmulatorLine::Linger(std::chrono::milliseconds limit) {
+termios EmulatorLine::PcSettings() const {
+    termios t{};
+    tcgetattr(master_, &t);
+    return t;
+}
+
+unsigned EmulatorLine::PcSpeed() const { return ArbitrarySpeed(master_); }
+
+std::optional<std::uint8_t> EmulatorLine::Linger(std::chrono::milliseconds limit) {
+    std::optional<std::uint8_t> stray;
+    if (bufferStart_ < bufferEnd_) stray = buffer_[bufferStart_];
+    bufferStart_ = bufferEnd_ = 0;
     const auto end = Clock::now() + limit;
     while (Clock::now() < end && !(stopRequested_ && stopRequested_())) {
         pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(kStopCheck.count())) < 0 && errno != EINTR) return;
+        if (poll(&p, 1, static_cast<int>(kStopCheck.count())) < 0 && errno != EINTR) break;
         if (p.revents & POLLIN) {
-            if (read(master_, buffer_, sizeof buffer_) <= 0 && errno != EAGAIN && errno != EINTR) return;
+            const ssize_t n = read(master_, buffer_, sizeof buffer_);
+            if (n > 0 && !stray) stray = buffer_[0];
+            if (n <= 0 && errno != EAGAIN && errno != EINTR) break;
         } else if (p.revents & (POLLHUP | POLLERR)) {
-            return;
+            break;
         }
     }
+    return stray;
 }
 
 void EmulatorLine::Stall(std::chrono::milliseconds span) {

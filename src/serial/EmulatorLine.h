@@ -7,9 +7,12 @@
 // Thread-safety: one thread at a time.
 #pragma once
 
+#include <termios.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +26,12 @@ public:
 
 // The wait was stopped (Ctrl-C).
 class EmulatorStopped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The PC sent nothing for the receive limit.
+class EmulatorPcSilent : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -44,18 +53,24 @@ public:
     void WaitForPc();
     // Sends one byte. Throws EmulatorLineClosed when the PC has gone.
     void Send(std::uint8_t byte);
-    // Receives one byte, waiting as long as it takes. Throws EmulatorLineClosed or EmulatorStopped.
+    // Receives one byte, waiting at most the receive limit (none while 0). Throws EmulatorLineClosed,
+    // EmulatorStopped or EmulatorPcSilent.
     std::uint8_t Receive();
+    void SetReceiveLimit(std::chrono::milliseconds limit) { receiveLimit_ = limit; }
+    // The PC's line settings as the terminal holds them, once it has opened (and set) its end.
+    termios PcSettings() const;
+    // Their speed in bits per second (0 when it cannot be read).
+    unsigned PcSpeed() const;
     // Whether a byte from the PC is waiting now.
     bool Pending();
     // A byte lost on the line: it costs its time and never arrives.
     void Lose();
     // Waits `span` (a stalled receiver), still answering Ctrl-C.
     void Stall(std::chrono::milliseconds span);
-    // Keeps the line up until the PC has closed it, at most `limit`; what the PC still sends is
-    // dropped. A pseudo-terminal throws away what its closed side has not read yet, so leaving at
-    // once could take the PC's last answer with it.
-    void Linger(std::chrono::milliseconds limit);
+    // Keeps the line up until the PC has closed it, at most `limit`; returns the first byte the PC
+    // still sent meanwhile (the rest is dropped), or nothing. A pseudo-terminal throws away what its
+    // closed side has not read yet, so leaving at once could take the PC's last answer with it.
+    std::optional<std::uint8_t> Linger(std::chrono::milliseconds limit);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -67,6 +82,7 @@ private:
     int master_ = -1;
     std::string path_;
     std::chrono::nanoseconds byteTime_{0};
+    std::chrono::milliseconds receiveLimit_{0};
     Clock::time_point lineClock_{};
     std::function<bool()> stopRequested_;
     std::function<void()> onSent_;

@@ -8,7 +8,9 @@
 #include "toolkit/AtomicFile.h"
 #include "toolkit/FileBytes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace cv3 {
 
@@ -23,6 +25,7 @@ constexpr std::uint8_t kAnswer = kACK;  // what the receiver sends for each byte
 constexpr std::uint8_t kNoise = 0x55;
 constexpr std::chrono::milliseconds kLinger{2000};  // how long the line stays up for the PC to close it
 constexpr std::uint32_t kMaxOffset = 0xFFFFFF;  // a request carries three offset bytes
+constexpr long kUploadFlashBlocks = (kUploadImageSize - kUploadEepromSize) / kUploadBlockSize;
 
 std::string Hex(std::uint32_t value) {
     char text[16];
@@ -77,10 +80,10 @@ void ParseStallPoint(const std::string& text, EmulatorOptions& options) {
 }
 
 ReceiverEmulator::ReceiverEmulator(EmulatorOptions options)
-    : options_(std::move(options)),
-      memory_(ReadMemory(options_)),
-      served_(kReceiverMemorySize, false) {
+    : options_(std::move(options)), memory_(ReadMemory(options_)) {
     line_ = std::make_unique<EmulatorLine>(options_.paceBaud, options_.stopRequested, options_.onSent);
+    // The PC answers every byte at once; only its own time-out and retry may keep it longer.
+    line_->SetReceiveLimit(2 * options_.pcTimeout);
 }
 
 ReceiverEmulator::~ReceiverEmulator() = default;
@@ -96,14 +99,58 @@ void ReceiverEmulator::Run() {
         RunUpload();
     else
         RunDownload();
+    EndOfExchange();
+    if (options_.mode == EmulatorOptions::Mode::Download) WriteFileAtomically(options_.memory, memory_);
+}
+
+void ReceiverEmulator::EndOfExchange() {
+    where_ = options_.mode == EmulatorOptions::Mode::Upload ? "the end, after the closing frame"
+                                                            : "the end, after the closing request";
     // A receiver goes on to boot with the cable still in: the line stays up until the PC lets go.
-    line_->Linger(kLinger);
+    if (const auto stray = line_->Linger(kLinger)) Violation("nothing more", *stray);
+}
+
+void ReceiverEmulator::CheckPcLine() {
+    const termios t = line_->PcSettings();
+    std::string wrong;
+    const auto check = [&](bool ok, const char* what) {
+        if (!ok) wrong += (wrong.empty() ? "" : ", ") + std::string(what);
+    };
+    check((t.c_cflag & CSIZE) == CS8, "not 8 data bits");
+    check(!(t.c_cflag & PARENB), "parity");
+    check(!(t.c_cflag & CSTOPB), "2 stop bits");
+    check(!(t.c_cflag & CRTSCTS), "hardware flow control");
+    check(!(t.c_iflag & (IXON | IXOFF)), "software flow control");
+    check(!(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)), "not raw (line editing, echo or signals)");
+    check(!(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IGNBRK | BRKINT | PARMRK)) && !(t.c_oflag & OPOST),
+          "not raw (bytes translated)");
+    const unsigned speed = line_->PcSpeed();
+    static constexpr unsigned kSpeeds[] = {115200, 57600, 38400, 19200, 9600};
+    const bool speedOk = options_.pcBaud != 0 ? speed == options_.pcBaud
+                                              : std::find(std::begin(kSpeeds), std::end(kSpeeds), speed) != std::end(kSpeeds);
+    if (!speedOk) wrong += (wrong.empty() ? "" : ", ") + std::to_string(speed) + " bit/s";
+    if (!wrong.empty())
+        throw EmulatorViolation("protocol violation in the PC's line settings: expected raw 8N1 without flow control at " +
+                                (options_.pcBaud != 0 ? std::to_string(options_.pcBaud) + " bit/s"
+                                                      : std::string("115200, 57600, 38400, 19200 or 9600 bit/s")) +
+                                ", got " + wrong);
 }
 
 void ReceiverEmulator::BootFrame() {
     where_ = "the boot frame";
     line_->Send(kSTX);
-    Expect(kACK, "ACK for the boot frame's STX");
+    // The PC has set its line before it answers anything; settings that garble or hold back its
+    // answer (an echo, line editing) are the fault to name, not what they made of the answer.
+    const char* first = "ACK for the boot frame's STX";
+    std::uint8_t answer = 0;
+    try {
+        answer = Receive(first);
+    } catch (const EmulatorViolation&) {
+        CheckPcLine();
+        throw;
+    }
+    CheckPcLine();
+    if (answer != kACK) Violation(first, answer);
     line_->Send(kBootMark);
     Expect(kACK, "ACK for the boot mark");
     line_->Send(kETX);
@@ -119,21 +166,30 @@ void ReceiverEmulator::StallIf(EmulatorOptions::StallPoint point, long index) {
     if (options_.stall < options_.pcTimeout) return;
     // The PC has timed out meanwhile and begun a fresh request with STX: everything before that is
     // stale.
-    std::uint8_t last = line_->Receive();
-    while (last != kSTX || line_->Pending()) last = line_->Receive();
+    const char* retry = "the PC's retry (STX) after the stall";
+    std::uint8_t last = Receive(retry);
+    while (last != kSTX || line_->Pending()) last = Receive(retry);
     throw Resync{};
 }
 
 void ReceiverEmulator::Answer() { line_->Send(kAnswer); }
 
-std::uint8_t ReceiverEmulator::ReceiveFree() { return line_->Receive(); }
-
-void ReceiverEmulator::Violation(const std::string& what, std::uint8_t got) {
-    throw EmulatorViolation("protocol violation in " + where_ + ": expected " + what + ", got " + ByteText(got));
+std::uint8_t ReceiverEmulator::Receive(const char* what) {
+    try {
+        return line_->Receive();
+    } catch (const EmulatorPcSilent& e) {
+        Violation(what, std::string("nothing: ") + e.what());
+    }
 }
 
+void ReceiverEmulator::Violation(const std::string& what, const std::string& got) {
+    throw EmulatorViolation("protocol violation in " + where_ + ": expected " + what + ", got " + got);
+}
+
+void ReceiverEmulator::Violation(const std::string& what, std::uint8_t got) { Violation(what, ByteText(got)); }
+
 void ReceiverEmulator::Expect(std::uint8_t expected, const char* what) {
-    const std::uint8_t got = line_->Receive();
+    const std::uint8_t got = Receive(what);
     if (got == expected) return;
     if (uploadResync_ && got == kSTX) throw Resync{};
     Violation(what, got);
@@ -148,7 +204,7 @@ void ReceiverEmulator::RunUpload() {
     Expect(kAnnouncement, "the announcement \"D\"");
     for (int i = 0; i < 4; ++i) {
         Answer();
-        announced = (announced << 8) | ReceiveFree();
+        announced = (announced << 8) | Receive("a byte of the announced size");
     }
     Answer();
     Expect(kETX, "ETX after the announced size");
@@ -173,7 +229,6 @@ void ReceiverEmulator::RunUpload() {
             haveStx = true;
         }
     }
-    CheckCoverage();
     summary_ = "upload complete: " + std::to_string(requests_) + " blocks served, " + std::to_string(retries_) +
                (retries_ == 1 ? " retry" : " retries");
 }
@@ -181,9 +236,17 @@ void ReceiverEmulator::RunUpload() {
 bool ReceiverEmulator::ServeRequest() {
     where_ = "request " + std::to_string(requests_);
     StallIf(EmulatorOptions::StallPoint::Request, requests_);
+    // The EEPROM block, then the flash blocks in order, then the closing frame.
+    const bool closingDue = blocksServed_ > kUploadFlashBlocks;
+    const std::uint32_t wantedAddress =
+        blocksServed_ == 0 ? 0 : static_cast<std::uint32_t>(kUploadFlashBase + (blocksServed_ - 1) * kUploadBlockSize);
+    const std::uint32_t wantedSize = blocksServed_ == 0 ? kUploadEepromSize : kUploadBlockSize;
+    const std::string wanted = closingDue ? "the closing frame \"C\""
+                                          : "the request for " + std::to_string(wantedSize) + " bytes at " + Hex(wantedAddress);
     Answer();
-    const std::uint8_t command = ReceiveFree();
+    const std::uint8_t command = Receive("\"B\" or \"C\"");
     if (command == kSTX) throw Resync{};
+    if (command == kClosing && !closingDue) Violation(wanted, "the closing frame");
     if (command == kClosing) {
         where_ = "the closing frame";
         Answer();
@@ -191,23 +254,24 @@ bool ReceiverEmulator::ServeRequest() {
         Answer();  // the PC closes on this one
         return true;
     }
-    if (command != kBlockRequest) Violation("\"B\" or \"C\"", command);
+    if (command != kBlockRequest) Violation(closingDue ? "\"C\"" : "\"B\"", command);
+    if (closingDue) Violation(wanted, "a block request");
     Answer();
     Expect(kETX, "ETX after \"B\"");
     std::uint32_t fields[5];
     for (auto& field : fields) {
         Answer();
-        field = ReceiveFree();
+        field = Receive("a byte of the block request");
     }
     Answer();
     Expect(kETX, "ETX at the end of the block request");
     const std::uint32_t size = fields[0] << 8 | fields[1];
     const std::uint32_t address = fields[2] << 16 | fields[3] << 8 | fields[4];
-    if (size == 0 || address + size > kReceiverMemorySize)
-        throw EmulatorViolation("protocol violation in " + where_ + ": a block of " + std::to_string(size) +
-                                " bytes at " + Hex(address) + " lies outside the receiver's memory");
+    if (size != wantedSize || address != wantedAddress)
+        Violation(wanted, "the request for " + std::to_string(size) + " bytes at " + Hex(address));
     ++requests_;
     ServeBlock(address, size);
+    ++blocksServed_;
     return false;
 }
 
@@ -235,21 +299,7 @@ void ReceiverEmulator::ServeBlock(std::uint32_t address, std::uint32_t size) {
     }
     send(size + 1, kETX);
     Expect(kACK, "ACK for the data frame's ETX");
-    for (std::uint32_t i = 0; i < size; ++i) served_[address + i] = true;
     Expect(kSTX, "STX of the next request after the ACK");
-}
-
-void ReceiverEmulator::CheckCoverage() const {
-    const auto missing = [&](std::uint32_t from, std::uint32_t to) -> long {
-        for (std::uint32_t a = from; a < to; ++a)
-            if (!served_[a]) return a;
-        return -1;
-    };
-    const long eeprom = missing(0, kUploadEepromSize);
-    const long flash = missing(kUploadFlashBase, kReceiverMemorySize);
-    if (eeprom >= 0 || flash >= 0)
-        throw EmulatorViolation("protocol violation: the PC sent the closing frame without fetching " +
-                                Hex(static_cast<std::uint32_t>(eeprom >= 0 ? eeprom : flash)));
 }
 
 // ---- download -----------------------------------------------------------------------------------
@@ -290,7 +340,6 @@ void ReceiverEmulator::RunDownload() {
         throw damaged(e.what());
     }
     ClosingRequest();
-    WriteFileAtomically(options_.memory, memory_);
     summary_ = "download complete: " + std::to_string(requests_) + " requests, " + std::to_string(received.size() + 4) +
                " bytes received; " + options_.memory.string() + " updated";
 }
@@ -332,7 +381,7 @@ void ReceiverEmulator::Request(std::uint32_t offset, std::uint16_t size, std::ve
         ++chunks_;
         Answer();
         const std::uint32_t n = std::min<std::uint32_t>(left, kRxChunk);
-        for (std::uint32_t i = 0; i < n; ++i) into.push_back(ReceiveFree());
+        for (std::uint32_t i = 0; i < n; ++i) into.push_back(Receive("a byte of the requested data"));
         left -= n;
     }
     Answer();

@@ -8,7 +8,10 @@
 // restores each section and writes it at its address; the memory file is then replaced atomically.
 //
 // Every byte the PC sends is checked against the conversation; the first one that does not fit is a
-// protocol violation (`EmulatorViolation`, naming what was expected where). Options model a
+// protocol violation (`EmulatorViolation`, naming what was expected where): a byte that does not
+// come, a byte after the end of the exchange, line settings other than raw 8N1 without flow control
+// at the PC's speed (checked at the PC's first answer), an upload request other than the next one
+// in order (the EEPROM block, then the 96 flash blocks; a retry repeats the current one). Options model a
 // troubled line: noise before the boot frame, one lost byte in the first flash block (which the
 // PC's time-out and retry must recover), a receiver that stalls.
 //
@@ -48,7 +51,10 @@ struct EmulatorOptions {
     std::chrono::milliseconds stall{0};
     StallPoint stallAt = StallPoint::None;
     long stallIndex = 0;            // data:N, request:N
-    std::chrono::milliseconds pcTimeout{10000};  // the PC's time-out, to resynchronise after a stall
+    // The PC's time-out, to resynchronise after a stall; a byte the PC owes that has not come within
+    // twice this time is a violation.
+    std::chrono::milliseconds pcTimeout{10000};
+    unsigned pcBaud = 0;             // the PC's line speed; 0: any of 115200, 57600, 38400, 19200, 9600
     std::uint16_t pieceSize = 4096;  // download: bytes asked for per request
     std::function<bool()> stopRequested;
     std::function<void()> onSent;  // called as each byte has been handed to the line (benchmarks)
@@ -86,13 +92,18 @@ private:
     void Answer();
     // Receives one byte that must be `expected`; an unexpected STX is the PC's retry (upload).
     void Expect(std::uint8_t expected, const char* what);
-    std::uint8_t ReceiveFree();
+    // Receives the byte the conversation expects now (`what`, for the message when none comes).
+    std::uint8_t Receive(const char* what);
+    [[noreturn]] void Violation(const std::string& what, const std::string& got);
     [[noreturn]] void Violation(const std::string& what, std::uint8_t got);
+    // The PC's line settings, once it has answered.
+    void CheckPcLine();
+    // Keeps the line up until the PC lets go; anything it still sends is a violation.
+    void EndOfExchange();
 
     // Upload: one block request after its STX; returns true for the closing frame.
     bool ServeRequest();
     void ServeBlock(std::uint32_t address, std::uint32_t size);
-    void CheckCoverage() const;
 
     // Download: fetches `size` bytes at `offset` of the file, in pieces.
     std::vector<std::uint8_t> Fetch(std::uint32_t offset, std::uint32_t size);
@@ -102,7 +113,6 @@ private:
     EmulatorOptions options_;
     std::unique_ptr<EmulatorLine> line_;
     std::vector<std::uint8_t> memory_;
-    std::vector<bool> served_;
     std::string where_;  // what the conversation is at, for messages
     std::string summary_;
     bool uploadResync_ = false;
@@ -110,6 +120,7 @@ private:
     bool flashServed_ = false;
     long dataBytes_ = 0;
     long requests_ = 0;
+    long blocksServed_ = 0;  // upload: the next request expected is block number blocksServed_
     long chunks_ = 0;
     int retries_ = 0;
 };

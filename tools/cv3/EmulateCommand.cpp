@@ -67,9 +67,13 @@ void AddMode(CLI::App& emulate, const char* name, const char* description, Emula
     command->add_option("--stall-at", options->stallAt,
                         "boot (before the boot frame), data:N (before data byte N of an upload, or the answer that "
                         "draws chunk N of a download), request:N (the N-th request, from 0)");
+    command->add_option("--pc-speed", options->emulator.pcBaud,
+                        "the line speed the PC must set, in bit/s (default: any of 115200, 57600, 38400, 19200, "
+                        "9600)")
+        ->check(CLI::PositiveNumber);
     command->add_option("--pc-timeout-ms", options->pcTimeoutMs,
                         "the PC's time-out (as cv3 upload --timeout-ms): a stall at least this long expects the PC's "
-                        "retry")
+                        "retry; a byte the PC owes that has not come within twice this time is a violation")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     command->callback([options, mode] { Run(*options, mode); });
