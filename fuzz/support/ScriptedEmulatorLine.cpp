@@ -39,6 +39,20 @@ void EmulatorLine::Stall(std::chrono::milliseconds span) {
     if (g_pc != nullptr) g_pc->Stall(span);
 }
 
-void EmulatorLine::Linger(std::chrono::milliseconds) {}
+std::optional<std::uint8_t> EmulatorLine::Linger(std::chrono::milliseconds) {
+    std::uint8_t byte = 0;
+    if (g_pc != nullptr && g_pc->FromPc(byte)) return byte;
+    return std::nullopt;
+}
+
+// The scripted PC keeps to the line settings: raw 8N1 without flow control at 115200 bit/s.
+termios EmulatorLine::PcSettings() const {
+    termios t{};
+    cfmakeraw(&t);
+    cfsetspeed(&t, B115200);
+    return t;
+}
+
+unsigned EmulatorLine::PcSpeed() const { return 115200; }
 
 }  // namespace cv3
