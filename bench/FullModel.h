@@ -1,7 +1,7 @@
 // A full channel model for the benchmarks that build or read receiver images.
 #pragma once
 
-#include "convert/ChannelModel.h"
+#include "channel/ChannelModel.h"
 
 #include <memory>
 #include <string>

@@ -3,9 +3,9 @@
 // 1 MB, the 393216-byte flash image of the large example, and 1 MB of random bytes. After the runs
 // one table sums them up, with the speed of ours relative to the reference codecs.
 #include "compress/Lzrw1.h"
-#include "convert/DefineValues.h"
-#include "convert/ServiceConfigImage.h"
-#include "convert/TnfReader.h"
+#include "image/DefineValues.h"
+#include "image/ServiceConfigImage.h"
+#include "channel/TnfReader.h"
 #include "toolkit/Messages.h"
 
 #include <benchmark/benchmark.h>

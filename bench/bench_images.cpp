@@ -1,9 +1,9 @@
 // Building the two receiver images from a full channel model. Building must stay linear in the number
 // of entries; a full 4000-service build is expected well under a millisecond of CPU.
 #include "FullModel.h"
-#include "convert/DefineValues.h"
-#include "convert/MenuConfigImage.h"
-#include "convert/ServiceConfigImage.h"
+#include "image/DefineValues.h"
+#include "image/MenuConfigImage.h"
+#include "image/ServiceConfigImage.h"
 #include "toolkit/Messages.h"
 
 #include <benchmark/benchmark.h>

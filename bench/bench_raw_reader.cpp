@@ -3,10 +3,10 @@
 // so the rebuild is linear; the straightforward search over each list, run for comparison, is
 // quadratic (about 4000 x 1000 + 4000 x 500 list reads here).
 #include "FullModel.h"
-#include "convert/RawImageReader.h"
+#include "image/RawImageReader.h"
 #include "convert/RawToTnf.h"
-#include "convert/ServiceConfigImage.h"
-#include "convert/UploadedImage.h"
+#include "image/ServiceConfigImage.h"
+#include "image/UploadedImage.h"
 
 #include <benchmark/benchmark.h>
 

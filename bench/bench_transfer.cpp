@@ -8,9 +8,9 @@
 // pseudo-terminal; the handler's share alone (from the port's received-characters event on the GUI
 // thread to the Write returning) is reported beside it. The paced run models a 115200 bit/s line (10 bits per
 // byte each way) and shows how long a user waits.
-#include "serial/HeadlessTransferView.h"
-#include "serial/ReceiverEmulator.h"
-#include "serial/TransferDialog.h"
+#include "transfer/HeadlessTransferView.h"
+#include "emulator/ReceiverEmulator.h"
+#include "transfer/TransferDialog.h"
 #include "toolkit/AtomicFile.h"
 
 #include <benchmark/benchmark.h>

@@ -7,8 +7,8 @@
 // image: the flash area before the service image is left erased, so short inputs reach the service
 // image of every variant.
 #include "FuzzVariant.h"
-#include "convert/ChannelModel.h"
-#include "convert/RawCheck.h"
+#include "channel/ChannelModel.h"
+#include "image/RawCheck.h"
 
 #include <algorithm>
 #include <cstdlib>

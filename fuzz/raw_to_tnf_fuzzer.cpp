@@ -9,7 +9,7 @@
 
 #include "SilentSink.h"
 #include "convert/RawToTnf.h"
-#include "convert/TnfWriter.h"
+#include "channel/TnfWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     cv3::fuzz::Silence();

@@ -5,7 +5,7 @@
 #include "FuzzInput.h"
 #include "ScratchDir.h"
 #include "ScriptedPc.h"
-#include "serial/ReceiverEmulator.h"
+#include "emulator/ReceiverEmulator.h"
 #include "toolkit/AtomicFile.h"
 
 #include <cstdlib>

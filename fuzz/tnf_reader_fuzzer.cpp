@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "convert/TnfReader.h"
-#include "convert/TnfWriter.h"
+#include "channel/TnfReader.h"
+#include "channel/TnfWriter.h"
 #include "SilentSink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,10 +5,10 @@
 // Input: one variant byte (FuzzVariant.h), then the TNF text.
 #include "FuzzVariant.h"
 #include "SilentSink.h"
-#include "convert/DefineValues.h"
-#include "convert/ImageVerification.h"
-#include "convert/ReceiverImages.h"
-#include "convert/TnfReader.h"
+#include "image/DefineValues.h"
+#include "image/ImageVerification.h"
+#include "image/ReceiverImages.h"
+#include "channel/TnfReader.h"
 #include "encoder/Descriptor.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // EmulatorLine over the ScriptedPc: the emulator's line without a terminal, for the fuzz builds.
 #include "ScriptedPc.h"
-#include "serial/EmulatorLine.h"
+#include "emulator/EmulatorLine.h"
 
 namespace cv3 {
 

@@ -1,7 +1,7 @@
 #include "compress/Lzh.h"
 
 #include "compress/MatchLength.h"
-#include "compress/ScopeExit.h"
+#include "toolkit/ScopeExit.h"
 
 #include <algorithm>
 #include <array>

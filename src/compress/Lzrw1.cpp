@@ -1,6 +1,6 @@
 #include "compress/Lzrw1.h"
 
-#include "compress/ScopeExit.h"
+#include "toolkit/ScopeExit.h"
 #include "toolkit/AtomicFile.h"
 
 #include <algorithm>

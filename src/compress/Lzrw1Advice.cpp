@@ -3,7 +3,7 @@
 // shorter than three blocks) Good.
 #include "compress/Lzrw1.h"
 
-#include "compress/ScopeExit.h"
+#include "toolkit/ScopeExit.h"
 
 namespace cv3 {
 

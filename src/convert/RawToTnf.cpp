@@ -1,9 +1,9 @@
 #include "convert/RawToTnf.h"
 
-#include "convert/ImageLayout.h"
-#include "convert/MenuLayout.h"
-#include "convert/ReadInv.h"
-#include "convert/TnfWriter.h"
+#include "image/ImageLayout.h"
+#include "image/MenuLayout.h"
+#include "image/ReadInv.h"
+#include "channel/TnfWriter.h"
 #include "toolkit/Messages.h"
 
 #include <string_view>

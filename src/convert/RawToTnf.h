@@ -14,10 +14,10 @@
 // the message sink copes with concurrent calls.
 #pragma once
 
-#include "convert/ChannelModel.h"
-#include "convert/DefineValues.h"
-#include "convert/RawImageReader.h"
-#include "convert/UploadedImage.h"
+#include "channel/ChannelModel.h"
+#include "image/DefineValues.h"
+#include "image/RawImageReader.h"
+#include "image/UploadedImage.h"
 
 #include <cstdint>
 #include <filesystem>

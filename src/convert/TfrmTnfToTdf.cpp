@@ -1,10 +1,10 @@
 #include "convert/TfrmTnfToTdf.h"
 
-#include "convert/CfgDescriptor.h"
-#include "convert/DefineValues.h"
+#include "image/CfgDescriptor.h"
+#include "image/DefineValues.h"
 #include "convert/EncoderBinding.h"
-#include "convert/ReceiverImages.h"
-#include "convert/TnfReader.h"
+#include "image/ReceiverImages.h"
+#include "channel/TnfReader.h"
 #include "convert/WorkingFiles.h"
 #include "toolkit/FileBytes.h"
 

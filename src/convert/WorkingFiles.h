@@ -17,7 +17,7 @@
 // Thread safety: one object per pipeline; objects in different threads exclude each other.
 #pragma once
 
-#include "convert/CfgDescriptor.h"
+#include "image/CfgDescriptor.h"
 
 #include "toolkit/TemporaryNames.h"
 

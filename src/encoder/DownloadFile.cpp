@@ -4,7 +4,7 @@
 #include "encoder/TdfCompression.h"
 #include "encoder/TdfError.h"
 #include "encoder/TdfLayout.h"
-#include "convert/ImageLayout.h"
+#include "image/ImageLayout.h"
 #include "toolkit/FileBytes.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "gui/Modal.h"
 #include "gui/WindowHints.h"
-#include "interface/About.h"
+#include "toolkit/About.h"
 
 #include <FL/Fl.H>
 

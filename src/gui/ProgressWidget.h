@@ -4,7 +4,7 @@
 // turn of the loop; colour changes and exposures repaint in FLTK's normal cycle. GUI thread only.
 #pragma once
 
-#include "serial/Progress.h"
+#include "toolkit/Progress.h"
 
 #include <FL/Fl_Widget.H>
 

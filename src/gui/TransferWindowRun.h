@@ -7,8 +7,8 @@
 #pragma once
 
 #include "gui/TransferWindow.h"
-#include "serial/TransferDialog.h"
-#include "serial/TransferSeams.h"
+#include "transfer/TransferDialog.h"
+#include "transfer/TransferSeams.h"
 
 namespace cv3::gui {
 

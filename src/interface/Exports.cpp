@@ -2,7 +2,7 @@
 #include "CV3Dll.h"
 #include "gui/AboutBox.h"
 #include "gui/Windows.h"
-#include "interface/About.h"
+#include "toolkit/About.h"
 #include "interface/Boundary.h"
 
 extern "C" {

@@ -1,7 +1,7 @@
 #include "interface/TransferExport.h"
 
 #include "interface/Boundary.h"
-#include "serial/HeadlessTransferView.h"
+#include "transfer/HeadlessTransferView.h"
 
 namespace cv3 {
 

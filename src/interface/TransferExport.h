@@ -5,7 +5,7 @@
 // warning is not a failure) and the reason otherwise.
 #pragma once
 
-#include "serial/TransferDialog.h"
+#include "transfer/TransferDialog.h"
 
 #include <chrono>
 #include <cstdint>

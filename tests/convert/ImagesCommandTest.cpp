@@ -1,8 +1,8 @@
-#include "ImageTestModels.h"
-#include "convert/CfgDescriptor.h"
-#include "convert/ReceiverImages.h"
-#include "convert/TnfReader.h"
-#include "convert/TnfWriter.h"
+#include "support/ImageTestModels.h"
+#include "image/CfgDescriptor.h"
+#include "image/ReceiverImages.h"
+#include "channel/TnfReader.h"
+#include "channel/TnfWriter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

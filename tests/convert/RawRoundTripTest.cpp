@@ -6,11 +6,11 @@
 // everything else must come back byte for byte.
 #include "convert/RawToTnf.h"
 
-#include "convert/ImageLayout.h"
-#include "convert/MenuLayout.h"
-#include "convert/TnfReader.h"
-#include "convert/TnfWriter.h"
-#include "convert/UploadedImage.h"
+#include "image/ImageLayout.h"
+#include "image/MenuLayout.h"
+#include "channel/TnfReader.h"
+#include "channel/TnfWriter.h"
+#include "image/UploadedImage.h"
 #include "support/TestSupport.h"
 #include "support/UploadFile.h"
 #include "toolkit/Messages.h"

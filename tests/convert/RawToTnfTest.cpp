@@ -1,10 +1,10 @@
 #include "convert/RawToTnf.h"
 
-#include "ImageTestModels.h"
-#include "convert/ImageRecords.h"
-#include "convert/MenuConfigImage.h"
-#include "convert/MenuLayout.h"
-#include "convert/RawTestImages.h"
+#include "support/ImageTestModels.h"
+#include "image/ImageRecords.h"
+#include "image/MenuConfigImage.h"
+#include "image/MenuLayout.h"
+#include "support/RawTestImages.h"
 #include "support/TestSupport.h"
 #include "toolkit/Messages.h"
 

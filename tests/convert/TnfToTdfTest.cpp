@@ -1,6 +1,6 @@
 // The TnfToTDF pipeline through cv3 tnf2tdf and TfrmTnfToTdf: what reaches the encoder, the working
 // files in the current directory, the binding of the encoder library, and pipelines side by side.
-#include "convert/CfgDescriptor.h"
+#include "image/CfgDescriptor.h"
 #include "convert/TfrmTnfToTdf.h"
 #include "encoder/DownloadFile.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 #include "gui/TransferWindowRun.h"
 
 #include "GuiTest.h"
-#include "serial/ReceiverEmulator.h"
+#include "emulator/ReceiverEmulator.h"
 #include "support/TestSupport.h"
 #include "toolkit/Timer.h"
 

@@ -3,7 +3,7 @@
 #include "CV3Dll.h"
 
 #include "convert/RawToTnf.h"
-#include "convert/TnfReader.h"
+#include "channel/TnfReader.h"
 #include "support/TestSupport.h"
 #include "support/UploadFile.h"
 #include "toolkit/Messages.h"

@@ -3,7 +3,7 @@
 #include "encoder/DownloadFileWriter.h"
 #include "interface/Boundary.h"
 #include "interface/TransferExport.h"
-#include "serial/ReceiverEmulator.h"
+#include "emulator/ReceiverEmulator.h"
 #include "support/TestSupport.h"
 #include "toolkit/Messages.h"
 

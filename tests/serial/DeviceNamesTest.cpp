@@ -1,6 +1,6 @@
 // Port names, the port list and the permission hint, on a stand-in /dev and /sys.
 #include "serial/DeviceNames.h"
-#include "serial/PermissionHint.h"
+#include "transfer/PermissionHint.h"
 #include "serial/SerialPorts.h"
 
 #include "support/TestSupport.h"

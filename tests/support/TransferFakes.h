@@ -2,7 +2,7 @@
 // the protocol fuzz target.
 #pragma once
 
-#include "serial/TransferSeams.h"
+#include "transfer/TransferSeams.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "support/UploadFile.h"
 
-#include "convert/ReceiverImages.h"
-#include "convert/TnfReader.h"
-#include "convert/UploadedImage.h"
+#include "image/ReceiverImages.h"
+#include "channel/TnfReader.h"
+#include "image/UploadedImage.h"
 
 namespace cv3::test {
 

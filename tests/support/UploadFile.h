@@ -3,8 +3,8 @@
 // variants) or 73728 (two-block), every other byte 0x00 (the complement of erased flash).
 #pragma once
 
-#include "convert/ChannelModel.h"
-#include "convert/ServiceConfigImage.h"
+#include "channel/ChannelModel.h"
+#include "image/ServiceConfigImage.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include "gui/AboutBox.h"
 #include "gui/Windows.h"
-#include "interface/About.h"
+#include "toolkit/About.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "TransferRun.h"
 
 #include "gui/TransferWindowRun.h"
-#include "serial/TransferInFile.h"
+#include "transfer/TransferInFile.h"
 
 #include <cstdio>
 

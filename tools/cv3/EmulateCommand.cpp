@@ -1,7 +1,7 @@
 // cv3 emulate upload|download: a receiver on a pseudo-terminal, for transfers without hardware.
 #include "Command.h"
 
-#include "serial/ReceiverEmulator.h"
+#include "emulator/ReceiverEmulator.h"
 
 #include <cstdio>
 

@@ -2,12 +2,12 @@
 // working files a download file is made from.
 #include "Command.h"
 
-#include "convert/CfgDescriptor.h"
-#include "convert/DefineValues.h"
-#include "convert/ImageVerification.h"
-#include "convert/MenuLayout.h"
-#include "convert/ReceiverImages.h"
-#include "convert/TnfReader.h"
+#include "image/CfgDescriptor.h"
+#include "image/DefineValues.h"
+#include "image/ImageVerification.h"
+#include "image/MenuLayout.h"
+#include "image/ReceiverImages.h"
+#include "channel/TnfReader.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // cv3 ports: the serial ports present on this machine, and the names they answer to.
 #include "Command.h"
 
-#include "serial/PermissionHint.h"
+#include "transfer/PermissionHint.h"
 #include "serial/SerialPorts.h"
 #include "toolkit/Messages.h"
 

@@ -2,8 +2,8 @@
 // from builder images (`raw upload-file`, for tests and the demo).
 #include "Command.h"
 
-#include "convert/ImageLayout.h"
-#include "convert/RawCheck.h"
+#include "image/ImageLayout.h"
+#include "image/RawCheck.h"
 #include "toolkit/AtomicFile.h"
 #include "toolkit/FileBytes.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Command.h"
-#include "convert/TnfReader.h"
-#include "convert/TnfWriter.h"
+#include "channel/TnfReader.h"
+#include "channel/TnfWriter.h"
 
 namespace cv3::cli {
 namespace {

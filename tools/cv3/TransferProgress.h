@@ -7,8 +7,8 @@
 // left to the command, which names them once; warnings are printed as they come.
 #pragma once
 
-#include "serial/TransferDialog.h"
-#include "serial/TransferSeams.h"
+#include "transfer/TransferDialog.h"
+#include "transfer/TransferSeams.h"
 #include "toolkit/Timer.h"
 
 #include <chrono>

@@ -4,7 +4,7 @@
 
 #include "Command.h"
 
-#include "serial/TransferDialog.h"
+#include "transfer/TransferDialog.h"
 
 #include <cstdint>
 #include <functional>

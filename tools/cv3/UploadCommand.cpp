@@ -2,8 +2,8 @@
 #include "Command.h"
 #include "TransferRun.h"
 
-#include "convert/DefineValues.h"
-#include "convert/RawCheck.h"
+#include "image/DefineValues.h"
+#include "image/RawCheck.h"
 #include "gui/TransferWindowRun.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // cv3: the channel-data tool. Every operation of the library is a subcommand.
 #include "Command.h"
 
-#include "interface/About.h"
+#include "toolkit/About.h"
 #include "toolkit/Messages.h"
 
 #include <exception>
