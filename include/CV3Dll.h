@@ -20,6 +20,28 @@
 
 #include <stdint.h>
 
+/*
+ * The version of this header; the build takes the project's version from these three lines.
+ * CV3Version() is the same as text ("0.1.0"). It is a macro, not an export: it says which header a
+ * host was built against, while the library's own version is in the about text (TAVAbout), and the
+ * library's exports stay the nine a host binds plus CV3GetLastError.
+ */
+#define CV3_VERSION_MAJOR 0
+#define CV3_VERSION_MINOR 1
+#define CV3_VERSION_PATCH 0
+#define CV3_VERSION_TEXT_(n) #n
+#define CV3_VERSION_TEXT(n) CV3_VERSION_TEXT_(n)
+#define CV3Version() \
+    (CV3_VERSION_TEXT(CV3_VERSION_MAJOR) "." CV3_VERSION_TEXT(CV3_VERSION_MINOR) "." CV3_VERSION_TEXT(CV3_VERSION_PATCH))
+
+/*
+ * The library's file name and soname are both plain "libCV3Dll.so", without a version: hosts load
+ * that fixed name and bind the exports by name, and the exports' signatures never change. It is
+ * installed in its own directory (lib/<multiarch>/cv3, beside the encoder libzvrdll12.so), not on the
+ * loader's search path, so an unversioned name clashes with nothing. A host finds it there through
+ * its run path (pkg-config and the CMake package add it) or by loading it by full path.
+ */
+
 #ifdef __cplusplus
 extern "C" {
 #endif

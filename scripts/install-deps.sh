@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the benchmarks and the fuzzers need, skipping
-# those already installed. Works as root or through sudo.
+# Installs the Debian packages the build, the tests (the install and package tests too), the
+# benchmarks and the fuzzers need, skipping those already installed. Works as root or through sudo.
 set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
+  dpkg-dev file man-db zsh
   libgtest-dev libgmock-dev
   libcli11-dev
   libfltk1.3-dev xvfb xauth x11-apps imagemagick xdotool
