@@ -1,7 +1,7 @@
 # A thin wrapper over CMake: `make test` and `make demo` work on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build release test tsan demo bench fuzz-smoke clean
+.PHONY: all deps build release package test tsan demo bench fuzz-smoke clean
 
 all: release
 
@@ -11,6 +11,10 @@ deps:
 release: deps
 	cmake --preset release >/dev/null
 	cmake --build build/release -j $(JOBS)
+
+# The Debian package, build/release/cv3_<version>_<arch>.deb.
+package: release
+	cd build/release && cpack -G DEB
 
 # Tests run under AddressSanitizer and UndefinedBehaviorSanitizer.
 test: deps

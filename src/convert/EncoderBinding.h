@@ -7,7 +7,8 @@
 //     loader cache and the system directories), but only when LD_LIBRARY_PATH holds no empty or
 //     relative entry, since those would stand for the current directory.
 // The current directory is never searched: a library planted there would run with the user's rights.
-// The build and the install rules put libzvrdll12.so beside libCV3Dll.so and cv3.
+// The build puts libzvrdll12.so beside libCV3Dll.so and cv3; the install rules put it beside
+// libCV3Dll.so, where an installed cv3 reaches it through its run path (step 2).
 //
 // Thread-safe: each call loads and releases the library on its own (the loader counts references).
 #pragma once
