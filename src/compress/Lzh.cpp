@@ -20,6 +20,11 @@ constexpr int N_CHAR = 256 - THRESHOLD + F;  // 314 symbols
 constexpr int T = N_CHAR * 2 - 1;            // 627 tree nodes
 constexpr int R = T - 1;                     // the root
 constexpr unsigned MAX_FREQ = 0x8000;
+constexpr int kRun = 32768;  // the decoder's output goes to WriteProc in pieces of this size
+// No code is longer than this: a leaf d levels deep needs a root frequency of at least the (d + 2)nd
+// Fibonacci number, and the root never passes 0x8000, so no path exceeds 21 steps.
+constexpr int kLongestCode = 24;
+constexpr int kPositionBits = 14;  // the longest position code, upper part and lower 6 bits
 
 // The prefix code of a match position's upper 6 bits: canonical, lengths 3 to 8, codes left-aligned
 // in a byte, plus the two decoding tables indexed by the next 8 bits of the stream.
@@ -64,6 +69,7 @@ struct TLZH::Tables {
     std::uint16_t freq[T + 1];   // ascending over the nodes; freq[T] bounds the searches
     std::int16_t prnt[T + N_CHAR];
     std::int16_t son[T];
+    std::uint8_t window[N + kRun + F + 7];  // the decoder's output; see LZHUnpack
 };
 
 TLZH::TLZH() = default;
@@ -223,10 +229,10 @@ void TLZH::update(int c) {
         const unsigned k = ++freq[c];
         if (k > freq[c + 1]) {
             // The node moves to l, the highest node with a frequency below k. The frequencies above c
-            // are in ascending order (freq[T] is the bound), so l is found by binary search; the
-            // common case of a short hop is tested first.
+            // are in ascending order (freq[T] is the bound). The hop is short almost always, so a
+            // scan beats a binary search.
             int l = c + 1;
-            if (k > freq[l + 1]) l = static_cast<int>(std::lower_bound(freq + l + 1, freq + T + 1, k) - freq) - 1;
+            while (k > freq[l + 1]) ++l;
             freq[c] = freq[l];
             freq[l] = static_cast<std::uint16_t>(k);
             const int i = son[c];
@@ -254,9 +260,8 @@ void TLZH::Putcode(int l, std::uint64_t c, LzhWriteProc& WriteProc) {
 }
 
 void TLZH::EncodeChar(int c, LzhWriteProc& WriteProc) {
-    // The path is sent root first. Its length is bounded by the frequencies: a leaf d levels deep
-    // needs a root frequency of at least the (d + 2)nd Fibonacci number, and the root never passes
-    // 0x8000, so no path exceeds 23 steps and the code always fits the 64-bit buffer.
+    // The path is sent root first; it is at most kLongestCode long, so it always fits the 64-bit
+    // buffer.
     const std::int16_t* const prnt = t->prnt;
     std::uint64_t code = 0;
     int len = 0;
@@ -298,39 +303,35 @@ void TLZH::FillBits(LzhReadProc& ReadProc) {
 
 std::int64_t TLZH::BitsPastEnd() const { return padbits > getlen ? padbits - getlen : 0; }
 
-unsigned TLZH::GetBit(LzhReadProc& ReadProc) {
-    if (getlen == 0) FillBits(ReadProc);
-    const auto bit = static_cast<unsigned>(getbuf >> 63);
-    getbuf <<= 1;
-    --getlen;
-    return bit;
-}
-
-unsigned TLZH::GetBits(int n, LzhReadProc& ReadProc) {
-    if (getlen < n) FillBits(ReadProc);
+unsigned TLZH::TakeBits(int n) {
     const auto bits = static_cast<unsigned>(getbuf >> (64 - n));
     getbuf <<= n;
     getlen -= n;
     return bits;
 }
 
-unsigned TLZH::GetByte(LzhReadProc& ReadProc) { return GetBits(8, ReadProc); }
-
-int TLZH::DecodeChar(LzhReadProc& ReadProc) {
+int TLZH::DecodeChar() {
     const std::int16_t* const son = t->son;
+    std::uint64_t bits = getbuf;
+    int used = 0;
     int c = son[R];
-    while (c < T) c = son[c + static_cast<int>(GetBit(ReadProc))];
+    while (c < T) {
+        c = son[c + static_cast<int>(bits >> 63)];
+        bits <<= 1;
+        ++used;
+    }
+    getbuf = bits;
+    getlen -= used;
     c -= T;
     update(c);
     return c;
 }
 
-int TLZH::DecodePosition(LzhReadProc& ReadProc) {
+int TLZH::DecodePosition() {
     // The byte's leading bits are the prefix code of the upper 6 bits; the code's remaining bits
     // after the byte complete the lower 6.
-    const unsigned i = GetByte(ReadProc);
-    const int more = kPosition.d_len[i] - 2;
-    const unsigned low = (i << more) | GetBits(more, ReadProc);
+    const unsigned i = static_cast<unsigned>(getbuf >> 56);
+    const unsigned low = TakeBits(6 + kPosition.d_len[i]);
     return static_cast<int>((static_cast<unsigned>(kPosition.d_code[i]) << 6) | (low & 0x3F));
 }
 
@@ -385,31 +386,44 @@ std::int64_t TLZH::LZHPack(LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {
 std::int64_t TLZH::LZHUnpack(std::int64_t size, LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {
     InitLZH();
     const compress_detail::OnExit release{[this] { EndLZH(); }};
-    std::uint8_t* const text_buf = t->text_buf;
     StartHuff();
-    std::memset(text_buf, ' ', N - F);
-    int r = N - F;
+    // The output is decoded into a straight window whose N bytes before `out` are the ring: ring
+    // position 4036 + k is window position N + k, so the ring's unwritten tail 4036..4095 (zeros)
+    // comes first and its spaces follow. Every kRun bytes go to WriteProc in one piece and the
+    // last N move to the front.
+    std::uint8_t* const window = t->window;
+    std::memset(window + F, ' ', N - F);
+    std::uint8_t* const start = window + N;
+    std::uint8_t* out = start;
     std::int64_t count = 0;
     while (count < size) {
-        const int c = DecodeChar(ReadProc);
+        if (getlen < kLongestCode + kPositionBits) FillBits(ReadProc);
+        const int c = DecodeChar();
         if (c < 256) {
-            WriteProc.Put(static_cast<std::uint8_t>(c));
-            text_buf[r] = static_cast<std::uint8_t>(c);
-            r = (r + 1) & (N - 1);
+            *out++ = static_cast<std::uint8_t>(c);
             ++count;
         } else {
-            const int i = (r - DecodePosition(ReadProc) - 1) & (N - 1);
+            const int distance = DecodePosition() + 1;
             const int j = c - 255 + THRESHOLD;
-            for (int k = 0; k < j; ++k) {
-                const std::uint8_t b = text_buf[(i + k) & (N - 1)];
-                WriteProc.Put(b);
-                text_buf[r] = b;
-                r = (r + 1) & (N - 1);
+            const std::uint8_t* from = out - distance;
+            if (distance >= 8) {
+                // Each 8-byte move reads only bytes already written; the window has room for the
+                // up to 7 bytes that the last one writes beyond the match.
+                for (int k = 0; k < j; k += 8) std::memcpy(out + k, from + k, 8);
+            } else {
+                for (int k = 0; k < j; ++k) out[k] = from[k];
             }
+            out += j;
             count += j;
+        }
+        if (out - start >= kRun) {
+            WriteProc.Write(start, static_cast<std::size_t>(out - start));
+            std::memmove(window, out - N, N);
+            out = start;
         }
         if (BitsPastEnd() > 16) break;
     }
+    WriteProc.Write(start, static_cast<std::size_t>(out - start));
     WriteProc.Drain();
     return count;
 }

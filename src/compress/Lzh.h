@@ -13,8 +13,10 @@
 // Thread-safety: a TLZH may be used by one thread at a time; distinct objects are independent.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -60,6 +62,17 @@ public:
     void Put(std::uint8_t byte) {
         if (next_ == end_) Flush();
         *next_++ = byte;
+    }
+
+    void Write(const std::uint8_t* data, std::size_t size) {
+        while (size > 0) {
+            if (next_ == end_) Flush();
+            const std::size_t n = std::min(size, static_cast<std::size_t>(end_ - next_));
+            std::memcpy(next_, data, n);
+            next_ += n;
+            data += n;
+            size -= n;
+        }
     }
 
     // Hands the bytes put so far to the owner (Flush, even when there are none).
@@ -116,12 +129,12 @@ private:
     void EncodePosition(unsigned c, LzhWriteProc& WriteProc);
     void EncodeEnd(LzhWriteProc& WriteProc);
     void Putcode(int l, std::uint64_t c, LzhWriteProc& WriteProc);
-    int DecodeChar(LzhReadProc& ReadProc);
-    int DecodePosition(LzhReadProc& ReadProc);
+    // The decoder refills getbuf once per symbol, with enough bits for the longest symbol and
+    // position codes; these take bits from it without checking.
+    int DecodeChar();
+    int DecodePosition();
     void FillBits(LzhReadProc& ReadProc);
-    unsigned GetBit(LzhReadProc& ReadProc);
-    unsigned GetBits(int n, LzhReadProc& ReadProc);  // n = 1..8
-    unsigned GetByte(LzhReadProc& ReadProc);
+    unsigned TakeBits(int n);  // n = 1..32
     std::int64_t BitsPastEnd() const;
 
     // The bit buffers are 64 bits wide: the next bit to read or the first pending bit is bit 63.
