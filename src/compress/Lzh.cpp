@@ -1,5 +1,6 @@
 #include "compress/Lzh.h"
 
+#include "compress/LzhTokenQueue.h"
 #include "compress/MatchLength.h"
 #include "toolkit/ScopeExit.h"
 
@@ -20,6 +21,7 @@ constexpr int N_CHAR = 256 - THRESHOLD + F;  // 314 symbols
 constexpr int T = N_CHAR * 2 - 1;            // 627 tree nodes
 constexpr int R = T - 1;                     // the root
 constexpr unsigned MAX_FREQ = 0x8000;
+constexpr const char* kNoMemory = "LZH : Cannot get memory for dictionary tables";
 constexpr int kRun = 32768;  // the decoder's output goes to WriteProc in pieces of this size
 // No code is longer than this: a leaf d levels deep needs a root frequency of at least the (d + 2)nd
 // Fibonacci number, and the root never passes 0x8000, so no path exceeds 21 steps.
@@ -66,10 +68,11 @@ struct TLZH::Tables {
     std::int16_t lson[N + 1];
     std::int16_t dad[N + 1];
     std::int16_t rson[N + 257];  // 4097 + c roots the tree of strings starting with byte c
-    std::uint16_t freq[T + 1];   // ascending over the nodes; freq[T] bounds the searches
+    // The coder's tables start on a cache line of their own (see TLZH::putlen).
+    alignas(64) std::uint16_t freq[T + 1];  // ascending over the nodes; freq[T] bounds the searches
     std::int16_t prnt[T + N_CHAR];
     std::int16_t son[T];
-    std::uint8_t window[N + kRun + F + 7];  // the decoder's output; see LZHUnpack
+    alignas(64) std::uint8_t window[N + kRun + F + 7];  // the decoder's output; see LZHUnpack
 };
 
 TLZH::TLZH() = default;
@@ -87,7 +90,7 @@ void TLZH::InitLZH() {
     match_position = 0;
     match_length = 0;
     t.reset(new (std::nothrow) Tables());
-    if (!t) throw ElzhException("LZH : Cannot get memory for dictionary tables");
+    if (!t) throw ElzhException(kNoMemory);
 }
 
 void TLZH::EndLZH() { t.reset(); }
@@ -248,18 +251,18 @@ void TLZH::update(int c) {
     } while ((c = prnt[c]) != 0);
 }
 
-void TLZH::Putcode(int l, std::uint64_t c, LzhWriteProc& WriteProc) {
+void TLZH::Putcode(int l, std::uint64_t c) {
     putbuf |= c >> putlen;
     putlen += l;
     while (putlen >= 8) {
-        WriteProc.Put(static_cast<std::uint8_t>(putbuf >> 56));
+        *putnext++ = static_cast<std::uint8_t>(putbuf >> 56);
         putbuf <<= 8;
         putlen -= 8;
         ++codesize;
     }
 }
 
-void TLZH::EncodeChar(int c, LzhWriteProc& WriteProc) {
+void TLZH::EncodeChar(int c) {
     // The path is sent root first; it is at most kLongestCode long, so it always fits the 64-bit
     // buffer.
     const std::int16_t* const prnt = t->prnt;
@@ -270,21 +273,33 @@ void TLZH::EncodeChar(int c, LzhWriteProc& WriteProc) {
         code = (code >> 1) | (static_cast<std::uint64_t>(k & 1) << 63);
         ++len;
     } while ((k = prnt[k]) != R);
-    Putcode(len, code, WriteProc);
+    Putcode(len, code);
     update(c);
 }
 
-void TLZH::EncodePosition(unsigned c, LzhWriteProc& WriteProc) {
+void TLZH::EncodePosition(unsigned c) {
     const unsigned u = c >> 6;
-    Putcode(kPosition.p_len[u], static_cast<std::uint64_t>(kPosition.p_code[u]) << 56, WriteProc);
-    Putcode(6, static_cast<std::uint64_t>(c & 0x3F) << 58, WriteProc);
+    Putcode(kPosition.p_len[u], static_cast<std::uint64_t>(kPosition.p_code[u]) << 56);
+    Putcode(6, static_cast<std::uint64_t>(c & 0x3F) << 58);
 }
 
-void TLZH::EncodeEnd(LzhWriteProc& WriteProc) {
+void TLZH::EncodeEnd() {
     if (putlen > 0) {
-        WriteProc.Put(static_cast<std::uint8_t>(putbuf >> 56));
+        *putnext++ = static_cast<std::uint8_t>(putbuf >> 56);
         ++codesize;
     }
+}
+
+void TLZH::CodeBlock(compress_detail::LzhTokenBlock& block) {
+    putnext = block.bytes.data();
+    for (int n = 0; n < block.count; ++n) {
+        const std::uint32_t token = block.tokens[n];
+        const int c = static_cast<int>(token & 0xFFFF);
+        EncodeChar(c);
+        if (c >= 256) EncodePosition(token >> 16);
+    }
+    if (block.last) EncodeEnd();
+    block.size = static_cast<std::size_t>(putnext - block.bytes.data());
 }
 
 void TLZH::FillBits(LzhReadProc& ReadProc) {
@@ -338,6 +353,20 @@ int TLZH::DecodePosition() {
 std::int64_t TLZH::LZHPack(LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {
     InitLZH();
     const compress_detail::OnExit release{[this] { EndLZH(); }};
+    const std::unique_ptr<compress_detail::LzhTokenBlocks> blocks(new (std::nothrow) compress_detail::LzhTokenBlocks);
+    if (!blocks) throw ElzhException(kNoMemory);
+    compress_detail::LzhTokenQueue queue(
+        *blocks, [this](compress_detail::LzhTokenBlock& block) { CodeBlock(block); },
+        [&WriteProc](const compress_detail::LzhTokenBlock& block) { WriteProc.Write(block.bytes.data(), block.size); });
+    bool threaded = false;
+    // Hands a token to the coder.
+    const auto code = [&](std::uint32_t token) {
+        compress_detail::LzhTokenBlock& block = queue.Current();
+        block.tokens[block.count++] = token;
+        if (block.count < compress_detail::LzhTokenBlock::kTokens) return;
+        if (!threaded && textsize >= CoderThreadFrom) threaded = queue.StartThread();
+        queue.Submit();
+    };
     std::uint8_t* const text_buf = t->text_buf;
     StartHuff();
     InitTree();
@@ -354,10 +383,10 @@ std::int64_t TLZH::LZHPack(LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {
         if (match_length > len) match_length = len;
         if (match_length <= THRESHOLD) {
             match_length = 1;
-            EncodeChar(text_buf[r], WriteProc);
+            code(text_buf[r]);
         } else {
-            EncodeChar(255 - THRESHOLD + match_length, WriteProc);
-            EncodePosition(static_cast<unsigned>(match_position), WriteProc);
+            code(static_cast<std::uint32_t>(255 - THRESHOLD + match_length) |
+                 static_cast<std::uint32_t>(match_position) << 16);
         }
         const int last = match_length;
         int i = 0;
@@ -378,7 +407,7 @@ std::int64_t TLZH::LZHPack(LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {
             if (--len) InsertNode(r);
         }
     } while (len > 0);
-    EncodeEnd(WriteProc);
+    queue.Finish();
     WriteProc.Drain();
     return textsize;
 }

@@ -95,12 +95,21 @@ private:
     std::uint8_t* end_ = nullptr;
 };
 
+namespace compress_detail {
+struct LzhTokenBlock;
+}
+
 class TLZH {
 public:
     TLZH();
     ~TLZH();
     TLZH(const TLZH&) = delete;
     TLZH& operator=(const TLZH&) = delete;
+
+    // Once LZHPack has read this many bytes, the Huffman coder moves to a thread of its own behind
+    // a bounded queue of the match finder's tokens (smaller inputs do not pay for a thread). The
+    // coded stream is the same either way, and the callbacks always run on the calling thread.
+    std::int64_t CoderThreadFrom = 65536;
 
     // Codes everything that ReadProc delivers into WriteProc, drains WriteProc and returns the
     // number of input bytes. The tables are allocated for the call: ElzhException when that fails.
@@ -125,10 +134,12 @@ private:
     void StartHuff();
     void update(int c);
     void reconst();
-    void EncodeChar(int c, LzhWriteProc& WriteProc);
-    void EncodePosition(unsigned c, LzhWriteProc& WriteProc);
-    void EncodeEnd(LzhWriteProc& WriteProc);
-    void Putcode(int l, std::uint64_t c, LzhWriteProc& WriteProc);
+    // The Huffman coder: codes a block of the match finder's tokens into the block's bytes.
+    void CodeBlock(compress_detail::LzhTokenBlock& block);
+    void EncodeChar(int c);
+    void EncodePosition(unsigned c);
+    void EncodeEnd();
+    void Putcode(int l, std::uint64_t c);
     // The decoder refills getbuf once per symbol, with enough bits for the longest symbol and
     // position codes; these take bits from it without checking.
     int DecodeChar();
@@ -137,18 +148,21 @@ private:
     unsigned TakeBits(int n);  // n = 1..32
     std::int64_t BitsPastEnd() const;
 
+    std::unique_ptr<Tables> t;
     // The bit buffers are 64 bits wide: the next bit to read or the first pending bit is bit 63.
     std::uint64_t getbuf = 0;
     int getlen = 0;
-    int putlen = 0;
+    // The coder's fields and the finder's on cache lines of their own: with the coder on its own
+    // thread, stores to fields that share a line with the other's would slow down both.
+    alignas(64) int putlen = 0;
     std::uint64_t putbuf = 0;
+    std::uint8_t* putnext = nullptr;  // where the coder puts its next byte
+    std::int64_t codesize = 0;
     std::int64_t padbits = 0;  // zero bits appended to getbuf after the input ended
     bool inputEnded = false;
-    std::int64_t textsize = 0;
-    std::int64_t codesize = 0;
+    alignas(64) std::int64_t textsize = 0;
     int match_position = 0;
     int match_length = 0;
-    std::unique_ptr<Tables> t;
 };
 
 }  // namespace cv3

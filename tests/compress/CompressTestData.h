@@ -5,6 +5,7 @@
 #include "compress/Stream.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,14 +71,17 @@ inline Bytes MixedBytes(std::size_t size) {
     return bytes;
 }
 
-// An LZHUF byte source over a vector, refilled in windows of `window` bytes.
+// An LZHUF byte source over a vector, refilled in windows of `window` bytes; the refill after
+// `failAfter` refills throws.
 class VectorReadProc final : public LzhReadProc {
 public:
     explicit VectorReadProc(const Bytes& bytes, std::size_t window = 7) : bytes_(bytes), window_(window) {}
     std::size_t refills = 0;
+    std::size_t failAfter = SIZE_MAX;
 
 private:
     bool Refill() override {
+        if (refills == failAfter) throw std::runtime_error("read failed");
         ++refills;
         if (at_ >= bytes_.size()) return false;
         const std::size_t n = std::min(window_, bytes_.size() - at_);
@@ -90,13 +94,17 @@ private:
     std::size_t at_ = 0;
 };
 
-// An LZHUF byte sink collecting into a vector through a small window.
+// An LZHUF byte sink collecting into a vector through a small window; the flush after `failAfter`
+// flushes throws.
 class VectorWriteProc final : public LzhWriteProc {
 public:
     Bytes bytes;
+    std::size_t flushes = 0;
+    std::size_t failAfter = SIZE_MAX;
 
 private:
     void Flush() override {
+        if (flushes++ == failAfter) throw std::runtime_error("write failed");
         bytes.insert(bytes.end(), PendingData(), PendingData() + Pending());
         SetWindow(window_, sizeof window_);
     }

@@ -10,8 +10,11 @@ namespace {
 using test::Bytes;
 using test::Hex;
 
-Bytes Pack(const Bytes& input, std::int64_t* count = nullptr) {
+constexpr std::int64_t kOneThread = INT64_MAX;
+
+Bytes Pack(const Bytes& input, std::int64_t* count = nullptr, std::int64_t coderThreadFrom = kOneThread) {
     TLZH lzh;
+    lzh.CoderThreadFrom = coderThreadFrom;
     test::VectorReadProc in(input);
     test::VectorWriteProc out;
     const std::int64_t n = lzh.LZHPack(in, out);
@@ -94,6 +97,41 @@ TEST(Lzh, RoundTripsStronglySkewedSymbols) {
     }
     input.assign(pool.begin(), pool.end());
     EXPECT_EQ(Unpack(Pack(input), static_cast<std::int64_t>(input.size())), input);
+}
+
+TEST(Lzh, CodesTheSameStreamWithTheCoderOnItsOwnThread) {
+    // The coder's thread starts at the first block of tokens, at a block in the middle, or never.
+    const Bytes text = test::Repeat("S\t1201\tSport Plus 3\t11778\tH\t27500\t2\t0x1c4\r\n", 9000);
+    const struct {
+        const char* name;
+        Bytes input;
+    } cases[] = {{"random", test::RandomBytes(300000)}, {"mixed", test::MixedBytes(400000)}, {"text", text}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes alone = Pack(c.input);
+        for (const std::int64_t from : {std::int64_t{0}, std::int64_t{100000}}) {
+            SCOPED_TRACE(from);
+            std::int64_t count = -1;
+            EXPECT_EQ(Pack(c.input, &count, from), alone);
+            EXPECT_EQ(count, static_cast<std::int64_t>(c.input.size()));
+        }
+        EXPECT_EQ(Unpack(alone, static_cast<std::int64_t>(c.input.size())), c.input);
+    }
+}
+
+TEST(Lzh, AFailingCallbackStopsTheCoderThread) {
+    const Bytes input = test::RandomBytes(300000);
+    for (const bool failRead : {true, false}) {
+        SCOPED_TRACE(failRead);
+        TLZH lzh;
+        lzh.CoderThreadFrom = 0;
+        test::VectorReadProc in(input, 4096);
+        test::VectorWriteProc out;
+        (failRead ? in.failAfter : out.failAfter) = 20;
+        EXPECT_THROW(lzh.LZHPack(in, out), std::runtime_error);
+        // The object codes again afterwards.
+        EXPECT_EQ(Unpack(Pack(input), 300000), input);
+    }
 }
 
 TEST(Lzh, SixtyEqualBytesAreALiteralAndOneMatch) {
