@@ -106,30 +106,38 @@ void TLZH::InsertNode(int r) {
     std::int16_t* const rson = t->rson;
     std::int16_t* const dad = t->dad;
     const std::uint8_t* key = &text_buf[r];
-    int cmp = 1;
     int p = N + 1 + key[0];
     rson[r] = lson[r] = NIL;
-    match_length = 0;
+    // The best match so far in locals, and the side to go down chosen without a branch: the walk
+    // is the coder's hot loop, and which side it takes is not predictable.
+    int length = 0;
+    int position = 0;
+    std::int16_t* link = &rson[p];
     for (;;) {
-        std::int16_t& next = cmp >= 0 ? rson[p] : lson[p];
+        const int next = *link;
         if (next == NIL) {
-            next = static_cast<std::int16_t>(r);
+            *link = static_cast<std::int16_t>(r);
             dad[r] = static_cast<std::int16_t>(p);
+            match_length = length;
+            match_position = position;
             return;
         }
         p = next;
         const int i = 1 + static_cast<int>(compress_detail::CommonLength(key + 1, &text_buf[p + 1], F - 1));
-        cmp = i < F ? key[i] - text_buf[p + i] : 0;
         if (i > THRESHOLD) {
             const int c = ((r - p) & (N - 1)) - 1;
-            if (i > match_length) {
-                match_position = c;
-                if ((match_length = i) >= F) break;
-            } else if (i == match_length && c < match_position) {
-                match_position = c;  // of equally long matches the nearer one wins
+            if (i > length) {
+                position = c;
+                if ((length = i) >= F) break;
+            } else if (i == length && c < position) {
+                position = c;  // of equally long matches the nearer one wins
             }
         }
+        std::int16_t* const side = key[i] >= text_buf[p + i] ? rson : lson;
+        link = side + p;
     }
+    match_length = length;
+    match_position = position;
     // A full-length match: r takes p's place in the tree.
     dad[r] = dad[p];
     lson[r] = lson[p];
