@@ -26,10 +26,19 @@ inline std::uint32_t HashAt(const std::uint8_t* Source, std::uint32_t X) {
     return ((v * 40543u) >> 4) & 0xFFF;
 }
 
-// The number of bytes from p on that equal p[0], at most limit (at least 1): each byte equals the
-// one before it.
-inline std::uint32_t RunLength(const std::uint8_t* p, std::uint32_t limit) {
-    return 1 + compress_detail::CommonLength(p + 1, p, limit - 1);
+inline std::uint64_t Load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// The length of the run of equal bytes at p, at most limit, when it is at least kMinRun; else 0.
+// Most positions start no run: one word shows that for them.
+inline std::uint32_t RunAt(const std::uint8_t* p, std::uint32_t limit) {
+    if (limit < kMinRun) return 0;
+    const std::uint64_t word = Load64(p);
+    if (word != p[0] * 0x0101010101010101u || Load64(p + 8) != word) return 0;
+    return 16 + compress_detail::CommonLength(p + 16, p + 15, limit - 16);
 }
 
 }  // namespace
@@ -38,17 +47,18 @@ TLZR::TLZR() : Hash(new (std::nothrow) HashTable) {
     if (!Hash) throw ELzrw1KHCompressor("LZRW1KH : no memory for HASH table");
 }
 
-// Called for every position that is not a run, so it must be inlined into Compression.
-[[gnu::always_inline]] inline bool TLZR::GetMatch(const std::uint8_t* Source, std::uint32_t X,
-                                                  std::uint32_t SourceSize, HashTable& Hash, std::uint32_t& Size,
-                                                  std::uint32_t& Pos) {
+// Called for every position that is not a run, so it must be inlined into Compression. Returns
+// the match length, or 0 when there is no match of at least kMinCopy bytes.
+[[gnu::always_inline]] inline std::uint32_t TLZR::GetMatch(const std::uint8_t* Source, std::uint32_t X,
+                                                           std::uint32_t SourceSize, HashTable& Hash,
+                                                           std::uint32_t& Pos) {
     std::int16_t& slot = Hash[HashAt(Source, X)];
     const std::int32_t P = slot;
     slot = static_cast<std::int16_t>(X);
-    if (P < 0 || X - static_cast<std::uint32_t>(P) > kMaxOffset) return false;
-    Size = compress_detail::CommonLength(Source + X, Source + P, std::min(kMaxCopy, SourceSize - X));
-    Pos = static_cast<std::uint32_t>(P);
-    return Size >= kMinCopy;
+    const bool near = P >= 0 && X - static_cast<std::uint32_t>(P) <= kMaxOffset;
+    Pos = near ? static_cast<std::uint32_t>(P) : 0;
+    const std::uint32_t Size = compress_detail::CommonLength(Source + X, Source + Pos, std::min(kMaxCopy, SourceSize - X));
+    return near && Size >= kMinCopy ? Size : 0;
 }
 
 std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, std::uint32_t SourceSize) {
@@ -69,11 +79,10 @@ std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, 
             Y += 2;
             Bit = 0;
         }
+        ++Bit;
         // The run test comes first, so a run is a run item even where a copy would also fit.
-        const std::uint32_t R = RunLength(Source + X, std::min(kMaxRun, SourceSize - X));
-        std::uint32_t Size = 0;
-        std::uint32_t Pos = 0;
-        if (R >= kMinRun) {
+        const std::uint32_t R = RunAt(Source + X, std::min(kMaxRun, SourceSize - X));
+        if (R != 0) {
             Dest[Y] = 0;
             Dest[Y + 1] = static_cast<std::uint8_t>((R - kMinRun) >> 8);
             Dest[Y + 2] = static_cast<std::uint8_t>(R - kMinRun);
@@ -81,7 +90,16 @@ std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, 
             Y += 4;
             X += R;
             Command = (Command << 1) | 1;
-        } else if (SourceSize - X >= kMinCopy && GetMatch(Source, X, SourceSize, table, Size, Pos)) {
+            continue;
+        }
+        if (SourceSize - X < kMinCopy) {
+            Dest[Y++] = Source[X++];
+            Command <<= 1;
+            continue;
+        }
+        std::uint32_t Pos = 0;
+        const std::uint32_t Size = GetMatch(Source, X, SourceSize, table, Pos);
+        if (Size != 0) {
             const std::uint32_t K = ((X - Pos) << 4) + (Size - kMinCopy);
             Dest[Y] = static_cast<std::uint8_t>(K >> 8);
             Dest[Y + 1] = static_cast<std::uint8_t>(K);
@@ -92,7 +110,6 @@ std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, 
             Dest[Y++] = Source[X++];
             Command <<= 1;
         }
-        ++Bit;
     }
     Command = Bit == 0 ? 0 : Command << (16 - Bit);
     Dest[Z] = static_cast<std::uint8_t>(Command >> 8);

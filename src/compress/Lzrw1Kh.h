@@ -52,8 +52,8 @@ public:
 private:
     using HashTable = std::array<std::int16_t, 4096>;
 
-    static bool GetMatch(const std::uint8_t* Source, std::uint32_t X, std::uint32_t SourceSize, HashTable& Hash,
-                         std::uint32_t& Size, std::uint32_t& Pos);
+    static std::uint32_t GetMatch(const std::uint8_t* Source, std::uint32_t X, std::uint32_t SourceSize,
+                                  HashTable& Hash, std::uint32_t& Pos);
 
     std::unique_ptr<HashTable> Hash;
 };

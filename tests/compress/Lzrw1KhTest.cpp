@@ -41,6 +41,10 @@ TEST(Lzrw1Kh, CodesTheKnownBlocks) {
         {"one byte is stored", Hex("61"), Hex("80 61")},
         {"three bytes are stored", Hex("61 62 63"), Hex("80 61 62 63")},
         {"a run of twenty", Bytes(20, 0x61), Hex("40 80 00 00 00 04 61")},
+        // Fifteen equal bytes are no run; sixteen at the block's end are.
+        {"fifteen equal bytes", Bytes(15, 0x61), Hex("40 40 00 61 00 1B")},
+        {"a literal and a run of sixteen", Hex("62 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61 61"),
+         Hex("40 40 00 62 00 00 00 61")},
         {"an overlapping copy", test::Repeat("abc", 4), Hex("40 10 00 61 62 63 00 36")},
         {"as long as its input stays compressed", test::Repeat("abcde", 2), Hex("40 04 00 61 62 63 64 65 00 52")},
         {"32768 zeros", zeros, zeroBlock},
