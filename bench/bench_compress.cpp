@@ -1,20 +1,16 @@
 // Throughput and ratio of the two codecs, each through the container in memory as callers use it,
-// beside LZ4 and zlib on the same buffers. Three inputs are made here: a channel-list-like text of
-// 1 MB, the 393216-byte flash image of the large example, and 1 MB of random bytes. After the runs
-// one table sums them up, with the speed of ours relative to the reference codecs.
+// beside LZ4 and zlib on the same buffers (the inputs of BenchInputs.h). After the runs one table
+// sums them up, and the speed of LZRW1/KH relative to LZ4 is reported against its goals.
+#include "BenchInputs.h"
+#include "Goals.h"
+
 #include "compress/Lzrw1.h"
-#include "image/DefineValues.h"
-#include "image/ServiceConfigImage.h"
-#include "channel/TnfReader.h"
-#include "toolkit/Messages.h"
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <zlib.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -22,63 +18,8 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t Next(std::uint32_t& seed) {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-}
-
-// Service lines of a channel list: recurring names and numbers, TAB-separated, CR LF.
-Bytes ChannelText(std::size_t size) {
-    static const char* const names[] = {"Das Erste", "ZDF", "Sport Plus", "News 24", "Radio Alpha",
-                                        "Kino Klassik", "Musik Kanal", "Wetter", "Kinder TV", "Doku"};
-    std::uint32_t seed = 11;
-    std::string text = "[CALVORA V3 FILE]\r\n";
-    while (text.size() < size) {
-        const std::uint32_t r = Next(seed);
-        text += "S\t" + std::to_string(r % 4000) + "\t" + names[r % 10] + " " + std::to_string(r % 23) + "\t" +
-                std::to_string(10700 + r % 2050) + "\t" + ((r & 1) ? "H" : "V") + "\t" +
-                std::to_string(22000 + (r >> 4) % 8 * 500) + "\t" + std::to_string(r % 3) + "\t" +
-                std::to_string(0x100 + (r >> 6) % 0x1F00) + "\r\n";
-    }
-    text.resize(size);
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes RandomBytes(std::size_t size) {
-    std::uint32_t seed = 5;
-    Bytes bytes(size);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(Next(seed));
-    return bytes;
-}
-
-class QuietSink final : public cv3::MessageSink {
-public:
-    void ErrorBox(std::string_view) override {}
-    void WarningBox(std::string_view) override {}
-    void Note(std::string_view) override {}
-};
-
-// The flash image (three-block variant, 393216 bytes) that the large example converts into.
-Bytes FlashImage() {
-    std::ifstream in(CV3_SOURCE_DIR "/examples/large.tnf", std::ios::binary);
-    const std::string tnf{std::istreambuf_iterator<char>(in), {}};
-    if (tnf.empty()) throw std::runtime_error("cannot read " CV3_SOURCE_DIR "/examples/large.tnf");
-    static QuietSink quiet;
-    cv3::SetMessageSink(&quiet);
-    const auto model = cv3::MakeChannelModel();
-    cv3::DataFileToBuffer(tnf, *model);
-    constexpr std::uint8_t kThreeBlockFlash = 1;
-    cv3::CheckData(model->menu, kThreeBlockFlash);
-    return cv3::MakeServiceConfigRawData(*model, cv3::SetupDefineValue(kThreeBlockFlash)).image;
-}
-
-const std::map<std::string, Bytes>& Inputs() {
-    static const std::map<std::string, Bytes> inputs = {
-        {"text", ChannelText(1 << 20)}, {"image", FlashImage()}, {"random", RandomBytes(1 << 20)}};
-    return inputs;
-}
+using cv3::bench::Bytes;
+using cv3::bench::Inputs;
 
 // One codec: both directions over whole buffers.
 struct Codec {
@@ -196,16 +137,15 @@ public:
             for (const auto& [codec, row] : codecs)
                 std::printf("%-7s %-9s %14.1f %16.1f %8.1f\n", input.c_str(), codec.c_str(), row.compressMBs,
                             row.decompressMBs, row.ratio);
-        std::printf("\nrelative speed (goal)\n");
+        std::printf("\nLZRW1/KH speed relative to LZ4\n");
         for (const auto& [input, codecs] : rows) {
             const auto at = [&](const char* codec) { return codecs.count(codec) ? codecs.at(codec) : Row{}; };
-            const auto share = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0.0; };
-            std::printf("%-7s LZRW1/KH/LZ4 compress %.2f (0.50)  decompress %.2f (0.25)  "
-                        "LZHUF/zlib-9 compress %.2f (1.50)  LZHUF/inflate %.2f (0.15)\n",
-                        input.c_str(), share(at("LZRW1/KH").compressMBs, at("LZ4").compressMBs),
-                        share(at("LZRW1/KH").decompressMBs, at("LZ4").decompressMBs),
-                        share(at("LZHUF").compressMBs, at("zlib-9").compressMBs),
-                        share(at("LZHUF").decompressMBs, at("zlib-9").decompressMBs));
+            const Row ours = at("LZRW1/KH");
+            const Row lz4 = at("LZ4");
+            if (ours.compressMBs > 0 && lz4.compressMBs > 0)
+                cv3::bench::ReportRow("lzrw1kh.compress." + input, ours.compressMBs / lz4.compressMBs);
+            if (ours.decompressMBs > 0 && lz4.decompressMBs > 0)
+                cv3::bench::ReportRow("lzrw1kh.decompress." + input, ours.decompressMBs / lz4.decompressMBs);
         }
     }
 };

@@ -7,6 +7,7 @@
 // whole path of the port: event thread, hand-over to the GUI thread, OnRxChar, Read, Write of one
 // byte. The peer alternates between them in short blocks, so that both meet the same load on a shared
 // machine. At the end the program prints both rates and their ratio.
+#include "Goals.h"
 #include "serial/CommEventThread.h"
 #include "serial/CommInt.h"
 #include "toolkit/HeadlessLoop.h"
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
         const double port = PerSecond(g_totals.roundTrips, g_totals.port);
         std::printf("one-byte round trips per second: whole path %.0f (%.1f us each), bare echo %.0f (%.1f us each)\n",
                     port, 1e6 / port, bare, 1e6 / bare);
-        std::printf("whole path / bare floor: %.2f (target 0.60 or better)\n", port / bare);
+        cv3::bench::ReportRow("serial.roundtrip", port / bare);
     }
     return 0;
 }
