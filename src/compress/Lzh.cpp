@@ -123,7 +123,19 @@ void TLZH::InsertNode(int r) {
             return;
         }
         p = next;
-        const int i = 1 + static_cast<int>(compress_detail::CommonLength(key + 1, &text_buf[p + 1], F - 1));
+        // The first 8 bytes after the first nearly always differ: then their words give both the
+        // match length and the side.
+        const std::uint64_t x = compress_detail::BigEndianWord(key + 1);
+        const std::uint64_t y = compress_detail::BigEndianWord(&text_buf[p + 1]);
+        int i;
+        bool right;
+        if (x != y) {
+            i = 1 + (__builtin_clzll(x ^ y) >> 3);
+            right = x > y;
+        } else {
+            i = 9 + static_cast<int>(compress_detail::CommonLength(key + 9, &text_buf[p + 9], F - 9));
+            right = i >= F || key[i] >= text_buf[p + i];
+        }
         if (i > THRESHOLD) {
             const int c = ((r - p) & (N - 1)) - 1;
             if (i > length) {
@@ -133,8 +145,7 @@ void TLZH::InsertNode(int r) {
                 position = c;  // of equally long matches the nearer one wins
             }
         }
-        std::int16_t* const side = key[i] >= text_buf[p + i] ? rson : lson;
-        link = side + p;
+        link = (right ? rson : lson) + p;
     }
     match_length = length;
     match_position = position;

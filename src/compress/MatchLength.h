@@ -16,6 +16,15 @@ inline int FirstDifference(std::uint64_t x, std::uint64_t y) {
         return __builtin_clzll(diff) >> 3;
 }
 
+// The 8 bytes at p as a number whose most significant byte is p[0]: two such words compare as the
+// byte strings do.
+inline std::uint64_t BigEndianWord(const std::uint8_t* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+    return x;
+}
+
 // Length of the common prefix of a and b, at most limit; reads no byte at or beyond a + limit or
 // b + limit. Compares 8 bytes at a time.
 inline std::uint32_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit) {
