@@ -5,6 +5,7 @@
 
 #include "channel/TnfReader.h"
 #include "image/DefineValues.h"
+#include "image/ReceiverImages.h"
 #include "image/ServiceConfigImage.h"
 #include "toolkit/Messages.h"
 
@@ -66,8 +67,9 @@ inline Bytes FlashImage() {
     const auto model = MakeChannelModel();
     DataFileToBuffer(tnf, *model);
     constexpr std::uint8_t kThreeBlockFlash = 1;
-    CheckData(model->menu, kThreeBlockFlash);
-    return MakeServiceConfigRawData(*model, SetupDefineValue(kThreeBlockFlash)).image;
+    const TDefineValues define = SetupDefineValue(kThreeBlockFlash);
+    CheckData(model->menu, define);
+    return MakeServiceConfigRawData(*model, define).image;
 }
 
 // The inputs by name: "text", "image", "random".

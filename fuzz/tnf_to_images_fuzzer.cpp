@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // a field that does not convert: the reader's ordinary answer
     }
     const cv3::TDefineValues define = cv3::SetupDefineValue(flash);
-    cv3::CheckData(model->menu, flash);
+    cv3::CheckData(model->menu, define);
     const cv3::TReceiverImages images = cv3::BuildReceiverImages(*model, menu, define, lastAntenna, 0x12345678);
     if (images.config.size() != cv3::kEepromImageSize || images.service.image.size() != define.IMAGE_SIZE ||
         !cv3::VerifyMenuConfigImage(images.config, menu, define, lastAntenna).ok() ||

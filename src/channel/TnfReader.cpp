@@ -354,8 +354,4 @@ TnfReadResult ReadTnfFile(const std::filesystem::path& file, ChannelModel& model
     return {};
 }
 
-void CheckData(TMenuConfigItem& menu, std::uint8_t pFlashType) {
-    if (pFlashType == 0 || pFlashType == 2 || pFlashType == 3 || pFlashType == 4) menu.nMenuBackground = 0;
-}
-
 }  // namespace cv3

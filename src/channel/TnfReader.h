@@ -77,8 +77,4 @@ inline constexpr std::size_t kLargestTnfFile = 16u << 20;
 // reported as Unreadable with the reason.
 TnfReadResult ReadTnfFile(const std::filesystem::path& file, ChannelModel& model);
 
-// Adjusts the menu settings for the flash variant: variants 0, 2, 3 and 4 have no menu background
-// choice, so nMenuBackground becomes 0 there; other variants keep the value read.
-void CheckData(TMenuConfigItem& menu, std::uint8_t pFlashType);
-
 }  // namespace cv3

@@ -6,6 +6,8 @@
 #include "channel/TnfWriter.h"
 #include "toolkit/Messages.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace cv3 {
@@ -22,9 +24,12 @@ constexpr std::size_t kTailUHFChannel = Eeprom::kUHF + 1;
 constexpr std::size_t kTailUHFOffset = Eeprom::kUHF + 2;  // low byte, signed
 constexpr std::size_t kTailTimeMinutes = Eeprom::kTime;
 
-// Where the reader takes the symbol-rate group: 60 in menu variant 4 (not the builder's 50).
-constexpr std::size_t kReaderSymbolRate = 0x30;
-constexpr std::size_t kReaderSymbolRateMenu4 = 0x3C;
+// The picture codes the reader knows; any other code is taken as the screen mode itself, with the
+// display format of byte 19.
+struct TPictureCode {
+    std::uint8_t code, nScreenMode, nDisplayFormat;
+};
+constexpr TPictureCode kPictureCodes[] = {{0x00, 0, 0}, {0x01, 0, 1}, {0x10, 1, 32}, {0x11, 1, 48}};
 
 DTServiceInfo ToTableEntry(const TServiceInfo& s, const RawImageReader& reader) {
     DTServiceInfo entry{};
@@ -50,7 +55,7 @@ DTServiceInfo ToTableEntry(const TServiceInfo& s, const RawImageReader& reader) 
     return entry;
 }
 
-// Flash variant 3 numbers the services of one provider itself: TV services 1, 2, 3, ... and radio
+// A variant that renumbers providers numbers the services of one provider itself: TV services 1, 2, 3, ... and radio
 // services 1, 2, 3, ..., in table order. "The TV services" are those taken from the TV list.
 void RenumberProviderServices(ChannelModel& model) {
     const DTProviderTable& providers = model.providers;
@@ -117,7 +122,7 @@ void MakeServiceItem(const RawImageReader& reader, const TDefineValues& define, 
             favorites.wFavNum[g][l] = n;
         }
 
-    if (define.pFlashType == 3) RenumberProviderServices(model);
+    if (define.renumbersProviders) RenumberProviderServices(model);
 }
 
 void MakeMenuConfigItem(std::span<const std::uint8_t> eeprom, std::uint8_t pMenuType, TMenuConfigItem& m) {
@@ -140,12 +145,15 @@ void MakeMenuConfigItem(std::span<const std::uint8_t> eeprom, std::uint8_t pMenu
 
     m.nVideoOutput = byte(kTailVideoOutput);
     m.nAudioOutput = byte(kTailAudioOutput) >> 4;
-    switch (const std::uint8_t a = byte(kTailPictureCode)) {
-        case 0x00: m.nScreenMode = 0; m.nDisplayFormat = 0; break;
-        case 0x01: m.nScreenMode = 0; m.nDisplayFormat = 1; break;
-        case 0x10: m.nScreenMode = 1; m.nDisplayFormat = 32; break;
-        case 0x11: m.nScreenMode = 1; m.nDisplayFormat = 48; break;
-        default: m.nScreenMode = a; m.nDisplayFormat = byte(Eeprom::nDisplayFormat); break;
+    const std::uint8_t code = byte(kTailPictureCode);
+    const auto known = std::find_if(std::begin(kPictureCodes), std::end(kPictureCodes),
+                                    [code](const TPictureCode& c) { return c.code == code; });
+    if (known != std::end(kPictureCodes)) {
+        m.nScreenMode = known->nScreenMode;
+        m.nDisplayFormat = known->nDisplayFormat;
+    } else {
+        m.nScreenMode = code;
+        m.nDisplayFormat = byte(Eeprom::nDisplayFormat);
     }
 
     std::uint8_t* const settings[] = {&m.nInfoboxType,   &m.nInfoboxTime,  &m.nMenuBackground,
@@ -162,32 +170,30 @@ void MakeMenuConfigItem(std::span<const std::uint8_t> eeprom, std::uint8_t pMenu
     m.nAutoScanMode = static_cast<std::int32_t>(dword(Eeprom::nAutoScanMode));
     m.nFrequency = static_cast<std::int32_t>(dword(Eeprom::nFrequency));
 
-    const std::size_t b = layout.variant == 4 ? kReaderSymbolRateMenu4 : kReaderSymbolRate;
-    m.nSymbolRate = static_cast<std::int32_t>(dword(b));
+    namespace R = SymbolRateGroup;
+    const std::size_t b = layout.readSymbolRateAt;
+    m.nSymbolRate = static_cast<std::int32_t>(dword(b + R::nSymbolRate));
     for (std::size_t i = 0; i < m.nAddSymbolRate.size(); ++i)
-        m.nAddSymbolRate[i] = static_cast<std::int32_t>(dword(b + 4 + 4 * i));
-    m.nAntennaId = byte(b + 20);
-    m.nPolarization = byte(b + 21);
-    m.nFEC = byte(b + 22);
-    m.nNetworkSearch = byte(b + 23);
-    m.nAutoSkip = byte(b + 24);
-    m.nLNBPower = byte(b + 25);
+        m.nAddSymbolRate[i] = static_cast<std::int32_t>(dword(b + R::nAddSymbolRate + 4 * i));
+    std::uint8_t* const tuning[] = {&m.nAntennaId, &m.nPolarization, &m.nFEC,
+                                    &m.nNetworkSearch, &m.nAutoSkip, &m.nLNBPower};
+    for (std::size_t i = 0; i < std::size(tuning); ++i) *tuning[i] = byte(b + R::nAntennaId + i);
 
-    // The variants without the upgrade group keep the PIDs where it would begin.
-    std::size_t p = b + 26;
     if (layout.hasUpgrade) {
-        m.nUpgAntennaId = byte(b + 26);
-        m.nUpgFrequency = dword(b + 28);
-        m.nUpgSymbolRate = dword(b + 32);
-        m.nUpgPolarization = byte(b + 36);
-        m.nUpgFEC = byte(b + 37);
-        m.nUpgLNBPower = byte(b + 38);
-        p = b + 40;
+        namespace U = UpgradeGroup;
+        const std::size_t u = b + R::kUpgrade;
+        m.nUpgAntennaId = byte(u + U::nUpgAntennaId);
+        m.nUpgFrequency = dword(u + U::nUpgFrequency);
+        m.nUpgSymbolRate = dword(u + U::nUpgSymbolRate);
+        m.nUpgPolarization = byte(u + U::nUpgPolarization);
+        m.nUpgFEC = byte(u + U::nUpgFEC);
+        m.nUpgLNBPower = byte(u + U::nUpgLNBPower);
     }
-    m.wVideoPID = word(p);
-    m.wAudioPID = word(p + 2);
-    m.wPCRPID = word(p + 4);
-    m.wFakeServiceId = word(p + 6);
+    const std::size_t p = layout.readPidAt;
+    m.wVideoPID = word(p + PidGroup::wVideoPID);
+    m.wAudioPID = word(p + PidGroup::wAudioPID);
+    m.wPCRPID = word(p + PidGroup::wPCRPID);
+    m.wFakeServiceId = word(p + PidGroup::wFakeServiceId);
 }
 
 void MakeAntennaItem(std::span<const std::uint8_t> eeprom, std::uint8_t pMenuType, const TDefineValues& define,

@@ -27,8 +27,9 @@
 namespace cv3 {
 
 // Fills the services (TV list first, then radio), providers, networks, transport streams and
-// favourite lists below FAV_LIST_NUM of the zero-filled `model`. In flash variant 3 the services of
-// the first provider named "KAJ" are numbered in wServiceFlag, TV and radio services counted apart.
+// favourite lists below FAV_LIST_NUM of the zero-filled `model`. Where the variant renumbers
+// providers (renumbersProviders: flash variant 3) the services of the first provider named "KAJ" are
+// numbered in wServiceFlag, TV and radio services counted apart.
 void MakeServiceItem(const RawImageReader& reader, const TDefineValues& define, ChannelModel& model);
 
 // Fills every field of `menu` from the uploaded EEPROM image of menu variant `pMenuType`.

@@ -1,16 +1,18 @@
 // TfrmTnfToTdf: the converter that carries one TnfToTDF conversion, from a TNF channel list to the
 // receiver's download file.
 //
-// Init opens the input and stores the arguments; Running then reads the TNF file into a channel
-// model of its own, computes the define values of the flash variant, adjusts the menu settings,
-// builds the EEPROM and flash images and the descriptor, writes them as the working files in the
-// current directory (WorkingFiles.h), has the encoder library pack them into the output
-// (EncoderBinding.h), and removes the working files.
+// Init stores the arguments; Running then reads the TNF file into a channel model of its own
+// (ReadTnfFile), runs the front half it shares with `cv3 images` (PrepareReceiverImages: define
+// values, menu settings adjusted, EEPROM and flash images and the descriptor built and verified),
+// writes them as the working files in the current directory (WorkingFiles.h), has the encoder
+// library pack them into the output (EncoderBinding.h), and removes the working files.
 //
-// Unlike the converter this one replaces, a failure stops the pipeline and is thrown, and whatever
-// happens the working files are removed, the input closed and the model released:
+// A failure stops the pipeline and is thrown, and whatever happens the working files are removed
+// and the model released:
 //  - a TNF file with a wrong header (or one that cannot be read) shows "Corrupt data table..",
 //    writes no image, calls no encoder and leaves no output;
+//  - built images that fail their own checks (a builder fault) are reported naming the check, and
+//    nothing is written;
 //  - an encoder that cannot be loaded or fails is reported with its reason;
 //  - an existing output file is replaced only by a complete new one (the encoder renames its
 //    temporary file into place).
@@ -46,19 +48,19 @@ struct TTnfToTdfSummary {
 class TfrmTnfToTdf {
 public:
     TfrmTnfToTdf() = default;
-    ~TfrmTnfToTdf();
     TfrmTnfToTdf(const TfrmTnfToTdf&) = delete;
     TfrmTnfToTdf& operator=(const TfrmTnfToTdf&) = delete;
 
-    // Opens `InName` for reading (a failure shows later, as the reader's wrong header) and stores the
-    // arguments; `AntennaFlag` 0 means 16 antenna slots, any other value 32. `OutName` is held, not
-    // copied: it must stay valid until Running returns. An empty `OutName` reaches the encoder as a
-    // null pointer, which it refuses. Neither pointer may be null.
+    // Stores copies of the arguments (the input is read by Running; a file that cannot be read shows
+    // then, as the reader's wrong header); `AntennaFlag` 0 means 16 antenna slots, any other value
+    // 32. An empty `OutName` reaches the encoder as a null pointer, which it refuses. Neither pointer
+    // may be null.
     void Init(const char* InName, const char* OutName, std::uint8_t MenuType, std::uint8_t FlashType,
               std::uint8_t AntennaFlag, std::uint32_t SystemID);
 
     // Runs the pipeline once. Throws ETnfToTdf, EConvertError (a TNF number that does not convert),
-    // EEncoderBinding (the encoder), or std::runtime_error (a working file that cannot be written).
+    // EImageCheck (built images that fail their checks), EEncoderBinding (the encoder), or
+    // std::runtime_error (a working file that cannot be written).
     TTnfToTdfSummary Running();
 
     // The V3 conversions (V3Compatible.cpp): InName packed whole, byte for byte and unparsed, into the
@@ -71,20 +73,11 @@ public:
 
     Tlzrw1 LZHCompress;  // the compression component of the V3 conversions; captions go to its OnCaption
     std::int32_t LastAntenna = 31;
-    int InFile = -1;  // the input, open from Init to the end of Running
-    const char* OutFileName = nullptr;
+    std::string InFileName;
+    std::string OutFileName;
     std::uint8_t pMenuType = 0;
     std::uint8_t pFlashType = 0;
     std::uint32_t pSYSTEMID = 0;
-
-private:
-    void CloseInFile() noexcept;
-    // The whole input, at most kLargestTnfFile bytes; empty when it could not be opened or read
-    // (inFailure_ then holds the reason).
-    std::string ReadInFile();
-
-    std::string inName_;
-    std::string inFailure_;
 };
 
 }  // namespace cv3

@@ -5,18 +5,44 @@
 namespace cv3 {
 namespace {
 
-// The flash variant codes of the two-block layout; every other code, known or not, has three blocks.
-bool IsTwoBlockFlash(std::uint8_t pFlashType) {
-    return pFlashType == 0 || pFlashType == 2 || pFlashType == 3 || pFlashType == 5;
-}
+// What one flash variant chooses; everything else in TDefineValues follows from it.
+struct TFlashVariant {
+    bool threeBlock;
+    TFlagRecordLayout flagRecord;
+    TDescriptorRecordLayout descriptorRecord;
+    std::uint32_t perBlock, recSize, nameLen, nameReadLen, srvMax, eepAntOffset;
+    bool typeInHighBits, hasServiceFlag;
+    std::uint32_t secondSection;
+    TServiceListMode listMode;
+    bool renumbersProviders, noMenuBackground;
+};
+
+using enum TServiceListMode;
+
+// The variant table, one row per flash variant 0 ... 7. A new variant is a new row (and its row in
+// the golden test of DefineValuesTest).
+constexpr TFlashVariant kFlashVariants[] = {
+    // 3 blk flag record    descriptor record  /blk size name read  max  antennas high  flag second list         renum  no bg
+    {false, TFLAG_TS_DEF,  TFM_DES_TS_DEF,  1365, 48, 20, 20, 2000, 2412, false, false, 0,   Plain,       false, true},
+    {true,  TFLAG_TB_DEF,  TFM_DES_TB_DEF,  1365, 48, 20, 20, 4000, 2092, false, false, 0,   Plain,       false, false},
+    {false, TFLAG_TS_QEL,  TFM_DES_TS_QEL,  1092, 60, 30, 30, 2000, 2832, false, false, 0,   Plain,       false, true},
+    {false, TFLAG_TS_DEF,  TFM_DES_TS_DEF,  1365, 48, 20, 20, 2000, 2412, false, false, 999, TwoSections, true,  true},
+    {true,  TFLAG_TB_DEF,  TFM_DES_TB_DEF,  1365, 48, 20, 20, 2000, 2092, false, true,  100, Compacted,   false, true},
+    {false, TFLAG_TS_DEF,  TFM_DES_TS_DEF,  1365, 48, 20, 20, 2000, 2412, false, true,  100, Compacted,   false, false},
+    {true,  TFLAG_TB_ZORM, TFM_DES_TB_ZORM, 1260, 52, 20, 22, 4000, 2092, true,  false, 0,   Plain,       false, false},
+    {true,  TFLAG_TB_ZORM, TFM_DES_TB_ZORM, 1260, 52, 20, 20, 3700, 2092, true,  false, 0,   Plain,       false, false},
+};
+
+// A code above the table lays out as flash variant 1.
+constexpr std::size_t kUnknownFlashRow = 1;
 
 }  // namespace
 
 TDefineValues SetupDefineValue(std::uint8_t pFlashType) {
+    const TFlashVariant& row = kFlashVariants[pFlashType < std::size(kFlashVariants) ? pFlashType : kUnknownFlashRow];
     TDefineValues d;
-    const std::uint8_t v = pFlashType;
-    d.pFlashType = v;
-    d.threeBlock = !IsTwoBlockFlash(v);
+    d.pFlashType = pFlashType;
+    d.threeBlock = row.threeBlock;
 
     d.SRV_BLK_NUM = d.threeBlock ? 3 : 2;
     d.FLASH_BASE = d.threeBlock ? 0xB30A0000u : 0xB30B0000u;
@@ -25,39 +51,14 @@ TDefineValues SetupDefineValue(std::uint8_t pFlashType) {
     d.CTL_BLK_OFFSET = d.ETC_BLK_OFFSET + kFlashBlockSize;
     d.IMAGE_SIZE = d.CTL_BLK_OFFSET + 2 * kFlashBlockSize;
 
-    switch (v) {
-        case 0: case 3: case 5:
-            d.flagRecord = TFLAG_TS_DEF;
-            d.descriptorRecord = TFM_DES_TS_DEF;
-            break;
-        case 2:
-            d.flagRecord = TFLAG_TS_QEL;
-            d.descriptorRecord = TFM_DES_TS_QEL;
-            break;
-        case 6: case 7:
-            d.flagRecord = TFLAG_TB_ZORM;
-            d.descriptorRecord = TFM_DES_TB_ZORM;
-            break;
-        default:
-            d.flagRecord = TFLAG_TB_DEF;
-            d.descriptorRecord = TFM_DES_TB_DEF;
-            break;
-    }
+    d.flagRecord = row.flagRecord;
+    d.descriptorRecord = row.descriptorRecord;
+    d.SRV_PER_BLK = row.perBlock;
+    d.SRV_REC_SIZE = row.recSize;
+    d.SRV_NAME_LEN = row.nameLen;
+    d.SRV_NAME_READ_LEN = row.nameReadLen;
 
-    if (v == 2) {
-        d.SRV_PER_BLK = 1092;
-        d.SRV_REC_SIZE = 60;
-    } else if (v == 6 || v == 7) {
-        d.SRV_PER_BLK = 1260;
-        d.SRV_REC_SIZE = 52;
-    } else {
-        d.SRV_PER_BLK = 1365;
-        d.SRV_REC_SIZE = 48;
-    }
-    d.SRV_NAME_LEN = v == 2 ? 30 : 20;
-    d.SRV_NAME_READ_LEN = v == 2 ? 30 : v == 6 ? 22 : 20;
-
-    d.SRV_MAX = (v <= 5 && v != 1) ? 2000 : v == 7 ? 3700 : 4000;
+    d.SRV_MAX = row.srvMax;
     d.SRV_LIST_SIZE = 4 + 4 * d.SRV_MAX;
     d.CTL_TVLIST_OFFSET = static_cast<std::uint32_t>(CtlBlock::kFlagRecord + d.flagRecord.size +
                                                      d.descriptorRecord.size());
@@ -68,12 +69,15 @@ TDefineValues SetupDefineValue(std::uint8_t pFlashType) {
     d.CTL_FAV_OFFSET = d.CTL_TSLIST_OFFSET + CtlBlock::kTSListSize;
     d.FAV_LIST_NUM = d.threeBlock ? 4 : 1;
     d.FAV_AREA_SIZE = 2 * d.FAV_LIST_NUM * FAV_LIST_SIZE;
-    d.EEP_ANT_OFFSET = (v == 0 || v == 3 || v == 5) ? 2412 : v == 2 ? 2832 : 2092;
+    d.EEP_ANT_OFFSET = row.eepAntOffset;
 
     d.hasServiceKind = d.threeBlock;
-    d.typeInHighBits = v == 6 || v == 7;
-    d.hasServiceFlag = v == 4 || v == 5;
-    d.secondSection = v == 3 ? 999 : (v == 4 || v == 5) ? 100 : 0;
+    d.typeInHighBits = row.typeInHighBits;
+    d.hasServiceFlag = row.hasServiceFlag;
+    d.secondSection = row.secondSection;
+    d.listMode = row.listMode;
+    d.renumbersProviders = row.renumbersProviders;
+    d.noMenuBackground = row.noMenuBackground;
     return d;
 }
 

@@ -1,10 +1,12 @@
 // The define values: every number that places a region of the two receiver images, derived from
 // the flash variant.
 //
-// `SetupDefineValue(pFlashType)` computes the whole set afresh on every call; the conversion that
-// uses it holds the returned value (there is no library-wide copy). Flash variants 0, 2, 3 and 5 are
-// the two-block layout; every other code, known or not, is three-block, and a code above 7 behaves
-// as flash variant 1. The value is plain data and thread-safe to share.
+// `SetupDefineValue(pFlashType)` computes the whole set afresh on every call from the row of the
+// variant in the variant table (DefineValues.cpp); the conversion that uses it holds the returned
+// value (there is no library-wide copy). Flash variants 0, 2, 3 and 5 are the two-block layout; every
+// other code, known or not, is three-block, and a code above 7 behaves as flash variant 1. Every rule
+// that differs between flash variants is a field here: no other code asks for a variant number.
+// The value is plain data and thread-safe to share.
 #pragma once
 
 #include "image/ImageLayout.h"
@@ -15,6 +17,13 @@
 #include <string_view>
 
 namespace cv3 {
+
+// How the raw reader finds the services of the TV and radio lists.
+enum class TServiceListMode : std::uint8_t {
+    Plain,        // entry k is the k-th service
+    Compacted,    // the services are the non-zero entries, in order
+    TwoSections,  // a zero entry before secondSection stands for the next entry of the second section
+};
 
 struct TDefineValues {
     std::uint8_t pFlashType = 0;  // the code as given
@@ -49,6 +58,9 @@ struct TDefineValues {
     bool typeInHighBits = false;     // ServiceType byte is 0x00 / 0x10
     bool hasServiceFlag = false;     // wServiceFlag at record offset 18
     std::uint32_t secondSection = 0;  // first entry of the TV/radio lists' second section; 0: none
+    TServiceListMode listMode = TServiceListMode::Plain;
+    bool renumbersProviders = false;  // the reader numbers one provider's services itself (RawToTnf.h)
+    bool noMenuBackground = false;    // the receiver has no menu background choice (CheckData)
 
     std::uint32_t FLASH_ADDRESS = 0;  // flash address of the service image (FLASH_BASE - 0xB3000000)
     std::uint32_t IMAGE_SIZE = 0;     // bytes of the flash image in use: 0x50000 or 0x60000

@@ -1,8 +1,8 @@
 // Checking the receiver images: recomputes every checksum and mark of an EEPROM image and of a
 // flash service image and compares them with what the image holds.
 //
-// Used on every image the builders make (tests, `cv3 images`) and on images uploaded from a
-// receiver (after their bytes were complemented back). Pure functions; thread-safe.
+// Used on every image the builders make (both roads to the receiver, through VerifyReceiverImages in
+// ReceiverImages.h, and the tests) and on images uploaded from a receiver (after their bytes were complemented back). Pure functions; thread-safe.
 #pragma once
 
 #include "image/DefineValues.h"

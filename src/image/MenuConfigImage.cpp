@@ -88,26 +88,29 @@ std::vector<std::uint8_t> MakeMenuConfigRawData(const TMenuConfigItem& m, const 
     PutDWordBE(image, nAutoScanMode, static_cast<std::uint32_t>(m.nAutoScanMode));
     PutDWordBE(image, nFrequency, static_cast<std::uint32_t>(m.nFrequency));
 
-    PutDWordBE(image, S, static_cast<std::uint32_t>(m.nSymbolRate));
+    namespace R = SymbolRateGroup;
+    PutDWordBE(image, S + R::nSymbolRate, static_cast<std::uint32_t>(m.nSymbolRate));
     for (std::size_t k = 0; k < m.nAddSymbolRate.size(); ++k)
-        PutDWordBE(image, S + 4 + 4 * k, static_cast<std::uint32_t>(m.nAddSymbolRate[k]));
+        PutDWordBE(image, S + R::nAddSymbolRate + 4 * k, static_cast<std::uint32_t>(m.nAddSymbolRate[k]));
     const std::uint8_t tuning[] = {m.nAntennaId, m.nPolarization, m.nFEC, m.nNetworkSearch, m.nAutoSkip,
                                    m.nLNBPower};
-    for (std::size_t k = 0; k < std::size(tuning); ++k) PutByte(image, S + 20 + k, tuning[k]);
+    for (std::size_t k = 0; k < std::size(tuning); ++k) PutByte(image, S + R::nAntennaId + k, tuning[k]);
 
     if (layout.hasUpgrade) {
-        PutByte(image, S + 26, m.nUpgAntennaId);
-        PutDWordBE(image, S + 28, m.nUpgFrequency);
-        PutDWordBE(image, S + 32, m.nUpgSymbolRate);
-        PutByte(image, S + 36, m.nUpgPolarization);
-        PutByte(image, S + 37, m.nUpgFEC);
-        PutByte(image, S + 38, m.nUpgLNBPower);
+        namespace U = UpgradeGroup;
+        const std::size_t u = S + R::kUpgrade;
+        PutByte(image, u + U::nUpgAntennaId, m.nUpgAntennaId);
+        PutDWordBE(image, u + U::nUpgFrequency, m.nUpgFrequency);
+        PutDWordBE(image, u + U::nUpgSymbolRate, m.nUpgSymbolRate);
+        PutByte(image, u + U::nUpgPolarization, m.nUpgPolarization);
+        PutByte(image, u + U::nUpgFEC, m.nUpgFEC);
+        PutByte(image, u + U::nUpgLNBPower, m.nUpgLNBPower);
     }
 
-    PutWordBE(image, P, m.wVideoPID);
-    PutWordBE(image, P + 2, m.wAudioPID);
-    PutWordBE(image, P + 4, m.wPCRPID);
-    PutWordBE(image, P + 6, m.wFakeServiceId);
+    PutWordBE(image, P + PidGroup::wVideoPID, m.wVideoPID);
+    PutWordBE(image, P + PidGroup::wAudioPID, m.wAudioPID);
+    PutWordBE(image, P + PidGroup::wPCRPID, m.wPCRPID);
+    PutWordBE(image, P + PidGroup::wFakeServiceId, m.wFakeServiceId);
 
     PutWordBE(image, crc16, Crc16(image, kCrcStart, layout.L));
 

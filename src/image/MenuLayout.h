@@ -65,13 +65,46 @@ inline constexpr std::size_t szLNBName = 12;  // 16 bytes as held
 inline constexpr std::size_t ucLNBVolt = 28;  // 32-byte entries only
 }  // namespace AntennaEntry
 
-// What the menu variant changes. A code above 6 lays out like variant 3.
+// The symbol-rate group at S: field offsets from its start. The upgrade group follows it where the
+// variant has one; the PID group comes after that (or at kUpgrade when there is no upgrade group).
+namespace SymbolRateGroup {
+inline constexpr std::size_t nSymbolRate = 0;
+inline constexpr std::size_t nAddSymbolRate = 4;  // four more rates, 4 bytes each
+inline constexpr std::size_t nAntennaId = 20;  // then nPolarization, nFEC, nNetworkSearch, nAutoSkip, nLNBPower
+inline constexpr std::size_t kUpgrade = 26;  // where the upgrade group begins
+}  // namespace SymbolRateGroup
+
+// The upgrade group at S + SymbolRateGroup::kUpgrade: field offsets from its start.
+namespace UpgradeGroup {
+inline constexpr std::size_t nUpgAntennaId = 0;
+inline constexpr std::size_t nUpgFrequency = 2;
+inline constexpr std::size_t nUpgSymbolRate = 6;
+inline constexpr std::size_t nUpgPolarization = 10;
+inline constexpr std::size_t nUpgFEC = 11;
+inline constexpr std::size_t nUpgLNBPower = 12;
+inline constexpr std::size_t kSize = 14;  // to the PID group, where the reader takes it
+}  // namespace UpgradeGroup
+
+// The PID group at P: field offsets from its start.
+namespace PidGroup {
+inline constexpr std::size_t wVideoPID = 0;
+inline constexpr std::size_t wAudioPID = 2;
+inline constexpr std::size_t wPCRPID = 4;
+inline constexpr std::size_t wFakeServiceId = 6;
+}  // namespace PidGroup
+
+// What the menu variant changes, one row of the menu variant table (MenuLayout.cpp). A code above 6
+// lays out like variant 3. Every rule that differs between menu variants is a field here.
 struct TMenuLayout {
     std::uint8_t variant = 3;  // effective variant, 0 ... 6
-    std::size_t S = 48;        // nSymbolRate
-    std::size_t P = 88;        // wVideoPID, wAudioPID, wPCRPID, wFakeServiceId
+    std::size_t S = 48;        // the symbol-rate group the builder writes
+    std::size_t P = 88;        // the PID group the builder writes
     std::size_t L = 92;        // bytes under crc16
     std::size_t E = 28;        // antenna entry size
+    // Where the reader of an uploaded image takes the symbol-rate and PID groups: not always where
+    // the builder puts them (menu variant 4 reads the symbol rates at 60, variant 6 the PIDs at 88).
+    std::size_t readSymbolRateAt = 48;
+    std::size_t readPidAt = 88;
     bool fixedVideoOutput = false;  // 0xFF at 16 and 8146
     bool reducedInfobox = false;    // byte 20 is 0 or 1
     bool hasUHF = true;             // bytes 32 ... 35 and 8154 ... 8156

@@ -203,15 +203,14 @@ std::vector<std::optional<std::uint32_t>> RawImageReader::ResolveServiceList(std
     std::vector<std::optional<std::uint32_t>> addr(static_cast<std::size_t>(count));
     const std::int64_t listEnd = define_.SRV_MAX;
     const std::int64_t second = define_.secondSection;
-    switch (define_.pFlashType) {
-        case 4:
-        case 5: {
+    switch (define_.listMode) {
+        case TServiceListMode::Compacted: {
             std::int32_t found = 0;
             for (std::int64_t entry = 0; entry < listEnd && found < count; ++entry)
                 if (const std::uint32_t e = ServiceListEntry(List, entry); e != 0) addr[found++] = e;
             break;
         }
-        case 3: {
+        case TServiceListMode::TwoSections: {
             std::int64_t zeros = 0;  // zero entries before the current one, in the first section
             for (std::int32_t index = 0; index < count; ++index) {
                 std::int64_t entry = index;
@@ -224,8 +223,9 @@ std::vector<std::optional<std::uint32_t>> RawImageReader::ResolveServiceList(std
             }
             break;
         }
-        default:
+        case TServiceListMode::Plain:
             for (std::int32_t index = 0; index < count; ++index) addr[index] = ServiceListEntry(List, index);
+            break;
     }
     return addr;
 }

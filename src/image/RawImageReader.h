@@ -59,13 +59,13 @@ public:
 
     // List 0 is the TV list, 1 the radio list; any other list holds no services.
     std::int32_t GetServiceNum(std::int32_t List) const;
-    // The Index-th service of a list, found by the list rules of the flash variant:
-    //  - flash variants 4 and 5: the (Index + 1)-th non-zero entry of the list, so the services
-    //    with a service number come before those without;
-    //  - flash variant 3: below entry 999, the entry itself, or, when it is 0, entry 999 + z, where
-    //    z counts the zero entries before it; from Index 999 on, entry 999 + z + (Index - 999),
-    //    where z counts the zero entries among entries 0 ... 998;
-    //  - the others: the entry at Index.
+    // The Index-th service of a list, found by the list mode of the flash variant (listMode):
+    //  - Compacted (flash variants 4 and 5): the (Index + 1)-th non-zero entry of the list, so the
+    //    services with a service number come before those without;
+    //  - TwoSections (flash variant 3, second section s = 999): below entry s, the entry itself, or,
+    //    when it is 0, entry s + z, where z counts the zero entries before it; from Index s on,
+    //    entry s + z + (Index - s), where z counts the zero entries among entries 0 ... s - 1;
+    //  - Plain (the others): the entry at Index.
     // An Index outside the list's count, or an entry that the rule puts beyond the list, gives the
     // all-zero record.
     TServiceInfo GetServiceInfo(std::int32_t List, std::int32_t Index) const;

@@ -380,15 +380,5 @@ TEST(DataFileToBuffer, RecordsBeyondTheModelAreDroppedWithOneNoteEach) {
     EXPECT_TRUE(sink.Texts(Kind::Error).empty());
 }
 
-TEST(CheckData, ClearsTheMenuBackgroundWhereTheFlashVariantHasNone) {
-    for (int flash = 0; flash < 256; ++flash) {
-        TMenuConfigItem menu{};
-        menu.nMenuBackground = 5;
-        CheckData(menu, static_cast<std::uint8_t>(flash));
-        const bool cleared = flash == 0 || flash == 2 || flash == 3 || flash == 4;
-        EXPECT_EQ(menu.nMenuBackground, cleared ? 0 : 5) << flash;
-    }
-}
-
 }  // namespace
 }  // namespace cv3

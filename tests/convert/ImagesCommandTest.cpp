@@ -41,8 +41,8 @@ TEST(ImagesCommand, WritesVerifiedImagesForEveryMenuAndFlashVariant) {
 
             auto model = MakeChannelModel();
             ASSERT_TRUE(ReadTnfFile(input, *model).ok());
-            CheckData(model->menu, static_cast<std::uint8_t>(flash));
             const TDefineValues d = SetupDefineValue(static_cast<std::uint8_t>(flash));
+            CheckData(model->menu, d);
             const int last = antennas == 16 ? 15 : 31;
             const TReceiverImages expected = BuildReceiverImages(*model, static_cast<std::uint8_t>(menu), d, last,
                                                                  0x12345678);

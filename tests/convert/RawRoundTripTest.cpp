@@ -9,6 +9,7 @@
 #include "image/ImageLayout.h"
 #include "image/MenuLayout.h"
 #include "channel/TnfReader.h"
+#include "image/ReceiverImages.h"
 #include "channel/TnfWriter.h"
 #include "image/UploadedImage.h"
 #include "support/TestSupport.h"
@@ -55,7 +56,7 @@ std::vector<DTServiceInfo> ListedServices(const DTServiceTable& table, const TDe
         }
         listed.push_back(s);
     }
-    if (d.pFlashType == 4 || d.pFlashType == 5)
+    if (d.listMode == TServiceListMode::Compacted)
         std::stable_partition(listed.begin(), listed.end(), [](const DTServiceInfo& s) { return s.wServiceFlag != 0; });
     return listed;
 }
@@ -64,7 +65,7 @@ std::vector<DTServiceInfo> ListedServices(const DTServiceTable& table, const TDe
 TMenuConfigItem ExpectedMenu(TMenuConfigItem m, std::span<const std::uint8_t> config, std::uint8_t menuType,
                              std::uint8_t flashType) {
     const TMenuLayout layout = MenuLayout(menuType);
-    CheckData(m, flashType);  // the conversion adjusts the settings before it builds
+    CheckData(m, SetupDefineValue(flashType));  // the conversion adjusts the settings before it builds
     m.wMenuDataVersion = 1;
     m.crc16 = GetWordBE(config, Eeprom::crc16);
     if (layout.fixedVideoOutput) m.nVideoOutput = 0xFF;

@@ -18,30 +18,45 @@ struct Row {
     std::uint32_t second;
     std::uint8_t ctlFlag;
     std::uint32_t eepAnt;
+    std::uint32_t nameReadLen;
+    TServiceListMode listMode;
+    bool renumbers, noBackground;
 };
+
+using enum TServiceListMode;
 
 constexpr Row kTable[] = {
     {0, 2, 0xB30B0000, "TFLAG_TS_DEF", "TFM_DES_TS_DEF", 1365, 48, 20, 2000, 8004,
-     1220, 9224, 17228, 19232, 21236, 25240, 1, 408, false, false, false, 0, 0, 2412},
+     1220, 9224, 17228, 19232, 21236, 25240, 1, 408, false, false, false, 0, 0, 2412,
+     20, Plain, false, true},
     {3, 2, 0xB30B0000, "TFLAG_TS_DEF", "TFM_DES_TS_DEF", 1365, 48, 20, 2000, 8004,
-     1220, 9224, 17228, 19232, 21236, 25240, 1, 408, false, false, false, 999, 0, 2412},
+     1220, 9224, 17228, 19232, 21236, 25240, 1, 408, false, false, false, 999, 0, 2412,
+     20, TwoSections, true, true},
     {5, 2, 0xB30B0000, "TFLAG_TS_DEF", "TFM_DES_TS_DEF", 1365, 48, 20, 2000, 8004,
-     1220, 9224, 17228, 19232, 21236, 25240, 1, 408, false, false, true, 100, 0, 2412},
+     1220, 9224, 17228, 19232, 21236, 25240, 1, 408, false, false, true, 100, 0, 2412,
+     20, Compacted, false, false},
     {2, 2, 0xB30B0000, "TFLAG_TS_QEL", "TFM_DES_TS_QEL", 1092, 60, 30, 2000, 8004,
-     1084, 9088, 17092, 19096, 21100, 25104, 1, 408, false, false, false, 0, 4, 2832},
+     1084, 9088, 17092, 19096, 21100, 25104, 1, 408, false, false, false, 0, 4, 2832,
+     30, Plain, false, true},
     {1, 3, 0xB30A0000, "TFLAG_TB_DEF", "TFM_DES_TB_DEF", 1365, 48, 20, 4000, 16004,
-     1566, 17570, 33574, 35578, 37582, 41586, 4, 1632, true, false, false, 0, 4, 2092},
+     1566, 17570, 33574, 35578, 37582, 41586, 4, 1632, true, false, false, 0, 4, 2092,
+     20, Plain, false, false},
     {4, 3, 0xB30A0000, "TFLAG_TB_DEF", "TFM_DES_TB_DEF", 1365, 48, 20, 2000, 8004,
-     1566, 9570, 17574, 19578, 21582, 25586, 4, 1632, true, false, true, 100, 4, 2092},
+     1566, 9570, 17574, 19578, 21582, 25586, 4, 1632, true, false, true, 100, 4, 2092,
+     20, Compacted, false, true},
     {6, 3, 0xB30A0000, "TFLAG_TB_ZORM", "TFM_DES_TB_ZORM", 1260, 52, 20, 4000, 16004,
-     1486, 17490, 33494, 35498, 37502, 41506, 4, 1632, true, true, false, 0, 4, 2092},
+     1486, 17490, 33494, 35498, 37502, 41506, 4, 1632, true, true, false, 0, 4, 2092,
+     22, Plain, false, false},
     {7, 3, 0xB30A0000, "TFLAG_TB_ZORM", "TFM_DES_TB_ZORM", 1260, 52, 20, 3700, 14804,
-     1486, 16290, 31094, 33098, 35102, 39106, 4, 1632, true, true, false, 0, 4, 2092},
+     1486, 16290, 31094, 33098, 35102, 39106, 4, 1632, true, true, false, 0, 4, 2092,
+     20, Plain, false, false},
     // Unknown codes behave as flash variant 1.
     {8, 3, 0xB30A0000, "TFLAG_TB_DEF", "TFM_DES_TB_DEF", 1365, 48, 20, 4000, 16004,
-     1566, 17570, 33574, 35578, 37582, 41586, 4, 1632, true, false, false, 0, 4, 2092},
+     1566, 17570, 33574, 35578, 37582, 41586, 4, 1632, true, false, false, 0, 4, 2092,
+     20, Plain, false, false},
     {255, 3, 0xB30A0000, "TFLAG_TB_DEF", "TFM_DES_TB_DEF", 1365, 48, 20, 4000, 16004,
-     1566, 17570, 33574, 35578, 37582, 41586, 4, 1632, true, false, false, 0, 4, 2092},
+     1566, 17570, 33574, 35578, 37582, 41586, 4, 1632, true, false, false, 0, 4, 2092,
+     20, Plain, false, false},
 };
 
 void ExpectRow(const TDefineValues& d, const Row& r) {
@@ -76,6 +91,10 @@ void ExpectRow(const TDefineValues& d, const Row& r) {
     EXPECT_EQ(d.secondSection, r.second);
     EXPECT_EQ(d.descriptorRecord.ctlFlag, r.ctlFlag);
     EXPECT_EQ(d.EEP_ANT_OFFSET, r.eepAnt);
+    EXPECT_EQ(d.SRV_NAME_READ_LEN, r.nameReadLen);
+    EXPECT_EQ(d.listMode, r.listMode);
+    EXPECT_EQ(d.renumbersProviders, r.renumbers);
+    EXPECT_EQ(d.noMenuBackground, r.noBackground);
     // The favourite area ends below the 0xFF tail of the ctl block.
     EXPECT_LE(d.CTL_FAV_OFFSET + d.FAV_AREA_SIZE, 43218u);
 }

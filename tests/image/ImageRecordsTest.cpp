@@ -70,15 +70,19 @@ TEST(ImageRecords, DescriptorRecordsNameEveryBlock) {
 TEST(MenuLayout, EachMenuVariantMovesTheSameFields) {
     struct Case {
         int menu;
-        std::size_t S, P, L, E;
+        std::size_t S, P, L, E, readS, readP;
         bool fixedVideo, reducedInfobox, uhf, upgrade;
     };
     const Case cases[] = {
-        {0, 48, 88, 92, 28, true, true, true, true},     {1, 48, 88, 92, 28, false, true, false, true},
-        {2, 48, 74, 80, 28, false, false, true, false},  {3, 48, 88, 92, 28, false, false, true, true},
-        {4, 50, 90, 104, 28, false, false, true, true},  {5, 48, 74, 80, 28, true, true, true, false},
-        {6, 48, 100, 108, 32, false, false, true, true}, {7, 48, 88, 92, 28, false, false, true, true},
-        {255, 48, 88, 92, 28, false, false, true, true},
+        {0, 48, 88, 92, 28, 48, 88, true, true, true, true},
+        {1, 48, 88, 92, 28, 48, 88, false, true, false, true},
+        {2, 48, 74, 80, 28, 48, 74, false, false, true, false},
+        {3, 48, 88, 92, 28, 48, 88, false, false, true, true},
+        {4, 50, 90, 104, 28, 60, 100, false, false, true, true},
+        {5, 48, 74, 80, 28, 48, 74, true, true, true, false},
+        {6, 48, 100, 108, 32, 48, 88, false, false, true, true},
+        {7, 48, 88, 92, 28, 48, 88, false, false, true, true},
+        {255, 48, 88, 92, 28, 48, 88, false, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("menu variant " + std::to_string(c.menu));
@@ -88,6 +92,12 @@ TEST(MenuLayout, EachMenuVariantMovesTheSameFields) {
         EXPECT_EQ(m.P, c.P);
         EXPECT_EQ(m.L, c.L);
         EXPECT_EQ(m.E, c.E);
+        EXPECT_EQ(m.readSymbolRateAt, c.readS);
+        EXPECT_EQ(m.readPidAt, c.readP);
+        // The builder's groups follow one another as the group views say.
+        EXPECT_EQ(m.P, c.upgrade ? m.S + SymbolRateGroup::kUpgrade + UpgradeGroup::kSize + (c.E == 32 ? 12 : 0)
+                                 : m.S + SymbolRateGroup::kUpgrade);
+        EXPECT_EQ(m.readPidAt, m.readSymbolRateAt + SymbolRateGroup::kUpgrade + (c.upgrade ? UpgradeGroup::kSize : 0));
         EXPECT_EQ(m.fixedVideoOutput, c.fixedVideo);
         EXPECT_EQ(m.reducedInfobox, c.reducedInfobox);
         EXPECT_EQ(m.hasUHF, c.uhf);

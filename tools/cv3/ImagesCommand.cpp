@@ -3,8 +3,6 @@
 #include "Command.h"
 
 #include "image/CfgDescriptor.h"
-#include "image/DefineValues.h"
-#include "image/ImageVerification.h"
 #include "image/MenuLayout.h"
 #include "image/ReceiverImages.h"
 #include "channel/TnfReader.h"
@@ -26,15 +24,13 @@ struct Options {
     bool showChecks = false;
 };
 
-// The builders' output is checked before anything is written: an image that the receiver would
-// reject must never reach a download file.
-void Verify(const TReceiverImages& images, const Options& o, const TDefineValues& d, bool show) {
-    const TImageReport config = VerifyMenuConfigImage(images.config, o.variant.MenuType(), d, o.variant.LastAntenna());
-    const TImageReport service = VerifyServiceConfigImage(images.service.image, d);
+// The front half has checked the built images before anything is written (an image that the
+// receiver would reject must never reach a download file); this tells what was checked.
+void ShowChecks(const TReceiverImageReports& reports, bool show) {
+    const TImageReport& config = reports.config;
+    const TImageReport& service = reports.service;
     if (show) std::printf("%s:\n%s%s:\n%s", kConfigRawName, config.Describe().c_str(), kServiceRawName,
                           service.Describe().c_str());
-    if (!config.ok() || !service.ok())
-        throw Failure("the built images fail their own checks:\n" + config.Describe() + service.Describe());
     std::printf("verified: %zu checks of %s and %zu of %s pass\n", config.checks.size(), kConfigRawName,
                 service.checks.size(), kServiceRawName);
 }
@@ -52,11 +48,11 @@ void Run(const Options& o) {
     }
     if (!read.ok()) throw Failure(read.error);
 
-    const TDefineValues d = SetupDefineValue(o.variant.FlashType());
-    CheckData(model->menu, o.variant.FlashType());
-    const TReceiverImages images =
-        BuildReceiverImages(*model, o.variant.MenuType(), d, o.variant.LastAntenna(), systemId);
-    Verify(images, o, d, o.showChecks);
+    const TPreparedImages prepared = PrepareReceiverImages(
+        *model, {o.variant.MenuType(), o.variant.FlashType(), o.variant.LastAntenna(), systemId});
+    const TDefineValues& d = prepared.defines;
+    const TReceiverImages& images = prepared.images;
+    ShowChecks(prepared.reports, o.showChecks);
 
     fs::create_directories(dir);
     const auto paths = WriteReceiverImages(dir, images);
