@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace cv3 {
 
@@ -37,21 +38,23 @@ std::string TdfAddressText(std::uint32_t address) {
 }
 
 TdfHeader ParseTdfHeader(std::span<const std::uint8_t> bytes) {
+    namespace H = tdf::Header;
     if (bytes.size() < kTdfHeaderSize)
         throw ETdfError("not a download file: " + std::to_string(bytes.size()) + " bytes, shorter than its header");
-    if (!std::equal(bytes.begin(), bytes.begin() + 4, kTdfMagic)) throw ETdfError("not a download file: wrong magic");
+    if (!std::equal(std::begin(kTdfMagic), std::end(kTdfMagic), bytes.begin() + H::kMagic)) throw ETdfError("not a download file: wrong magic");
     TdfHeader header;
-    header.version = GetWordBE(bytes, 4);
+    header.version = GetWordBE(bytes, H::wVersion);
     if (header.version != kTdfVersion)
         throw ETdfError("download file format version " + std::to_string(header.version) + " is not supported");
-    const std::uint32_t headerCrc = Crc32(bytes.first(28));
-    if (GetDWordBE(bytes, 28) != headerCrc) throw ETdfError(CrcMismatch("header", GetDWordBE(bytes, 28), headerCrc));
-    header.sectionCount = GetWordBE(bytes, 6);
-    header.id = GetDWordBE(bytes, 8);
-    header.eId = GetDWordBE(bytes, 12);
-    header.ver = GetDWordBE(bytes, 16);
-    header.fileSize = GetDWordBE(bytes, 20);
-    header.tableCrc = GetDWordBE(bytes, 24);
+    const std::uint32_t headerCrc = Crc32(bytes.first(H::dwHeaderCrc));
+    const std::uint32_t storedHeaderCrc = GetDWordBE(bytes, H::dwHeaderCrc);
+    if (storedHeaderCrc != headerCrc) throw ETdfError(CrcMismatch("header", storedHeaderCrc, headerCrc));
+    header.sectionCount = GetWordBE(bytes, H::wSectionCount);
+    header.id = GetDWordBE(bytes, H::dwId);
+    header.eId = GetDWordBE(bytes, H::dwEId);
+    header.ver = GetDWordBE(bytes, H::dwVer);
+    header.fileSize = GetDWordBE(bytes, H::dwFileSize);
+    header.tableCrc = GetDWordBE(bytes, H::dwTableCrc);
     if (header.sectionCount == 0) throw ETdfError("the download file holds no section");
     if (header.fileSize < kTdfHeaderSize + header.TableSize() + kTdfTrailerSize)
         throw ETdfError("the header's file size " + std::to_string(header.fileSize) +
@@ -66,6 +69,7 @@ std::vector<TdfSection> ParseTdfSectionTable(const TdfHeader& header, std::span<
     const std::uint32_t crc = Crc32(table);
     if (crc != header.tableCrc) throw ETdfError(CrcMismatch("section table", header.tableCrc, crc));
 
+    namespace E = tdf::Entry;
     std::vector<TdfSection> sections;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
     std::uint64_t expectedOffset = kTdfHeaderSize + header.TableSize();
@@ -73,18 +77,20 @@ std::vector<TdfSection> ParseTdfSectionTable(const TdfHeader& header, std::span<
     for (std::size_t i = 0; i < header.sectionCount; ++i) {
         const std::span<const std::uint8_t> e = table.subspan(i * kTdfEntrySize, kTdfEntrySize);
         TdfSection s;
-        s.address = GetDWordBE(e, 0);
-        s.offset = GetDWordBE(e, 8);
-        s.originalSize = GetDWordBE(e, 12);
-        s.storedSize = GetDWordBE(e, 16);
-        s.originalCrc = GetDWordBE(e, 20);
-        s.storedCrc = GetDWordBE(e, 24);
+        s.address = GetDWordBE(e, E::dwAddress);
+        s.offset = GetDWordBE(e, E::dwOffset);
+        s.originalSize = GetDWordBE(e, E::dwOriginalSize);
+        s.storedSize = GetDWordBE(e, E::dwStoredSize);
+        s.originalCrc = GetDWordBE(e, E::dwOriginalCrc);
+        s.storedCrc = GetDWordBE(e, E::dwStoredCrc);
         const std::string name = SectionName(i, s);
-        if (e[4] != static_cast<std::uint8_t>(SectionType::Flash))
-            throw ETdfError(name + ": unknown type " + std::to_string(e[4]));
-        if ((e[5] & ~kTdfCompressed) != 0 || GetWordBE(e, 6) != 0 || GetDWordBE(e, 28) != 0)
+        const std::uint8_t type = e[E::ucType];
+        const std::uint8_t flags = e[E::ucFlags];
+        if (type != static_cast<std::uint8_t>(SectionType::Flash))
+            throw ETdfError(name + ": unknown type " + std::to_string(type));
+        if ((flags & ~kTdfCompressed) != 0 || GetWordBE(e, E::wReserved) != 0 || GetDWordBE(e, E::dwReserved) != 0)
             throw ETdfError(name + ": reserved bits are set");
-        s.compressed = (e[5] & kTdfCompressed) != 0;
+        s.compressed = (flags & kTdfCompressed) != 0;
         if (s.offset != expectedOffset || s.offset + std::uint64_t{s.storedSize} > bodiesEnd)
             throw ETdfError(name + ": body at offset " + std::to_string(s.offset) + " (" +
                             std::to_string(s.storedSize) + " bytes) is not where the layout puts it");

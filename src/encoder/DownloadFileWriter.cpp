@@ -38,30 +38,32 @@ std::vector<std::uint8_t> BuildDownloadFile(std::uint32_t id, std::uint32_t eId,
     }
     if (size > 0xFFFFFFFFu) throw ETdfError("the download file would exceed 4 GiB");
 
+    namespace H = tdf::Header;
+    namespace E = tdf::Entry;
     std::vector<std::uint8_t> file(kTdfHeaderSize + inputs.size() * kTdfEntrySize);
     std::uint32_t offset = static_cast<std::uint32_t>(file.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::span<std::uint8_t> e = std::span(file).subspan(kTdfHeaderSize + i * kTdfEntrySize, kTdfEntrySize);
-        PutDWordBE(e, 0, inputs[i].address);
-        PutByte(e, 4, static_cast<std::uint8_t>(inputs[i].type));
-        PutByte(e, 5, inputs[i].compress ? kTdfCompressed : 0);
-        PutDWordBE(e, 8, offset);
-        PutDWordBE(e, 12, static_cast<std::uint32_t>(inputs[i].bytes.size()));
-        PutDWordBE(e, 16, static_cast<std::uint32_t>(bodies[i].size()));
-        PutDWordBE(e, 20, Crc32(inputs[i].bytes));
-        PutDWordBE(e, 24, Crc32(bodies[i]));
+        PutDWordBE(e, E::dwAddress, inputs[i].address);
+        PutByte(e, E::ucType, static_cast<std::uint8_t>(inputs[i].type));
+        PutByte(e, E::ucFlags, inputs[i].compress ? kTdfCompressed : 0);
+        PutDWordBE(e, E::dwOffset, offset);
+        PutDWordBE(e, E::dwOriginalSize, static_cast<std::uint32_t>(inputs[i].bytes.size()));
+        PutDWordBE(e, E::dwStoredSize, static_cast<std::uint32_t>(bodies[i].size()));
+        PutDWordBE(e, E::dwOriginalCrc, Crc32(inputs[i].bytes));
+        PutDWordBE(e, E::dwStoredCrc, Crc32(bodies[i]));
         offset += static_cast<std::uint32_t>(bodies[i].size());
     }
 
-    std::copy(std::begin(kTdfMagic), std::end(kTdfMagic), file.begin());
-    PutWordBE(file, 4, kTdfVersion);
-    PutWordBE(file, 6, static_cast<std::uint16_t>(inputs.size()));
-    PutDWordBE(file, 8, id);
-    PutDWordBE(file, 12, eId);
-    PutDWordBE(file, 16, ver);
-    PutDWordBE(file, 20, static_cast<std::uint32_t>(size));
-    PutDWordBE(file, 24, Crc32(std::span(file).subspan(kTdfHeaderSize)));
-    PutDWordBE(file, 28, Crc32(std::span(file).first(28)));
+    std::copy(std::begin(kTdfMagic), std::end(kTdfMagic), file.begin() + H::kMagic);
+    PutWordBE(file, H::wVersion, kTdfVersion);
+    PutWordBE(file, H::wSectionCount, static_cast<std::uint16_t>(inputs.size()));
+    PutDWordBE(file, H::dwId, id);
+    PutDWordBE(file, H::dwEId, eId);
+    PutDWordBE(file, H::dwVer, ver);
+    PutDWordBE(file, H::dwFileSize, static_cast<std::uint32_t>(size));
+    PutDWordBE(file, H::dwTableCrc, Crc32(std::span(file).subspan(kTdfHeaderSize)));
+    PutDWordBE(file, H::dwHeaderCrc, Crc32(std::span(file).first(H::dwHeaderCrc)));
 
     for (const auto& body : bodies) file.insert(file.end(), body.begin(), body.end());
     const std::uint32_t crc = Crc32(file);

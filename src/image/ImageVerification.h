@@ -2,7 +2,8 @@
 // flash service image and compares them with what the image holds.
 //
 // Used on every image the builders make (both roads to the receiver, through VerifyReceiverImages in
-// ReceiverImages.h, and the tests) and on images uploaded from a receiver (after their bytes were complemented back). Pure functions; thread-safe.
+// ReceiverImages.h, and the tests) and on images uploaded from a receiver (after their bytes were
+// complemented back). Pure functions; thread-safe.
 #pragma once
 
 #include "image/DefineValues.h"
