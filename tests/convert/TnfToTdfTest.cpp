@@ -230,5 +230,32 @@ TEST(TnfToTdf, TwoThreadsInOneDirectoryBothSucceed) {
     EXPECT_TRUE(WorkingFilesIn(dir.path()).empty());
 }
 
+// Init copies both names: a caller may reuse its buffers before Running.
+TEST(TnfToTdf, InitCopiesTheNames) {
+    test::TempDir dir;
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    std::string in = test::ExamplePath("small.tnf").string();
+    std::string out = "named.tdf";
+    std::string error;
+    TTnfToTdfSummary summary;
+    try {
+        TfrmTnfToTdf frmTnfToTdf;
+        frmTnfToTdf.Init(in.c_str(), out.c_str(), 3, 4, 1, 0);
+        in.assign(in.size(), 'x');
+        out.assign(out.size(), 'y');
+        summary = frmTnfToTdf.Running();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    fs::current_path(previous);
+    EXPECT_EQ(error, "");
+    ASSERT_TRUE(fs::exists(dir / "named.tdf"));
+    EXPECT_EQ(summary.outputSize, fs::file_size(dir / "named.tdf"));
+    EXPECT_FALSE(fs::exists(dir / out));
+    ExpectHolds(dir / "named.tdf", BuildImages(test::ExamplePath("small.tnf"), {"--menu", "3", "--flash", "4"}, dir / "i"),
+                0xA0000);
+}
+
 }  // namespace
 }  // namespace cv3
