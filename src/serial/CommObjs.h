@@ -1,43 +1,47 @@
-// Synchronisation wrappers on the system's primitives: an event that threads wait for, and a
-// critical section.
+// Synchronisation wrappers: an event that threads wait for, and a critical section.
 //
-// `TEvent` is an eventfd, so it can also be waited for with poll() beside other descriptors (the
-// serial event thread does so). All operations of both classes are thread-safe.
+// `TEvent` is a system object (an eventfd on POSIX), so the serial event thread can wait for it
+// beside the device. `TCriticalSection` is a recursive mutex. All operations of both classes are
+// thread-safe.
 #pragma once
 
-#include <pthread.h>
-
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 
 namespace cv3 {
 
 enum TEventWaitResult : std::uint8_t { wrSignaled, wrTimeout, wrAbandoned, wrError };
 
-// Owns a system handle (a file descriptor) and closes it when destroyed. `Error` is the system error
-// (errno) of the last failed wait.
+// A system handle: a file descriptor, or a Win32 HANDLE; -1 is the invalid one on both.
+using THandle = std::intptr_t;
+inline constexpr THandle kInvalidHandle = -1;
+
+// Owns a system handle and closes it when destroyed. `Error` is the system error of the last failed
+// wait.
 class THandleObject {
 public:
     virtual ~THandleObject();
     THandleObject(const THandleObject&) = delete;
     THandleObject& operator=(const THandleObject&) = delete;
 
-    int Handle() const { return FHandle; }
+    THandle Handle() const { return FHandle; }
     int Error() const { return FError; }
 
 protected:
-    explicit THandleObject(int handle) : FHandle(handle) {}
-    int FHandle;
+    explicit THandleObject(THandle handle) : FHandle(handle) {}
+    THandle FHandle;
     int FError = 0;
 };
 
 // An event that is set or clear. `WaitFor` returns wrSignaled while it is set, wrTimeout when
-// `timeoutMs` passed first (a negative time-out waits without limit), wrError with `Error` set when
+// `timeout` passed first (a negative time-out waits without limit), wrError with `Error` set when
 // the wait itself failed. wrAbandoned, the result for a wait object whose owner died, cannot happen
-// on Linux. Throws std::system_error when the event cannot be created.
+// here. Throws std::system_error when the event cannot be created.
 class TEvent : public THandleObject {
 public:
     TEvent();
-    TEventWaitResult WaitFor(int timeoutMs);
+    TEventWaitResult WaitFor(std::chrono::milliseconds timeout);
     void SetEvent();
     void ResetEvent();
 };
@@ -51,18 +55,17 @@ public:
 // A recursive mutex. `Acquire`/`Release` and `Enter`/`Leave` are the same pair.
 class TCriticalSection {
 public:
-    TCriticalSection();
-    ~TCriticalSection();
+    TCriticalSection() = default;
     TCriticalSection(const TCriticalSection&) = delete;
     TCriticalSection& operator=(const TCriticalSection&) = delete;
 
-    void Acquire();
-    void Release();
+    void Acquire() { FSection.lock(); }
+    void Release() { FSection.unlock(); }
     void Enter() { Acquire(); }
     void Leave() { Release(); }
 
 private:
-    pthread_mutex_t FSection;
+    std::recursive_mutex FSection;
 };
 
 }  // namespace cv3

@@ -23,21 +23,21 @@ int CreateEventFd() {
 }  // namespace
 
 THandleObject::~THandleObject() {
-    if (FHandle >= 0) close(FHandle);
+    if (FHandle >= 0) close(static_cast<int>(FHandle));
 }
 
 TEvent::TEvent() : THandleObject(CreateEventFd()) {}
 
-TEventWaitResult TEvent::WaitFor(int timeoutMs) {
+TEventWaitResult TEvent::WaitFor(std::chrono::milliseconds timeout) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = Clock::now() + timeout;
     for (;;) {
         int left = -1;
-        if (timeoutMs >= 0) {
+        if (timeout.count() >= 0) {
             const auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             left = rest.count() > 0 ? static_cast<int>(rest.count()) : 0;
         }
-        pollfd p{FHandle, POLLIN, 0};
+        pollfd p{static_cast<int>(FHandle), POLLIN, 0};
         const int n = poll(&p, 1, left);
         if (n > 0) return (p.revents & POLLIN) ? wrSignaled : wrError;
         if (n == 0) return wrTimeout;
@@ -51,26 +51,13 @@ TEventWaitResult TEvent::WaitFor(int timeoutMs) {
 void TEvent::SetEvent() {
     const std::uint64_t one = 1;
     // The counter only grows, and it is set while it is above 0; a write fails only at its maximum.
-    [[maybe_unused]] const ssize_t written = write(FHandle, &one, sizeof one);
+    [[maybe_unused]] const ssize_t written = write(static_cast<int>(FHandle), &one, sizeof one);
 }
 
 void TEvent::ResetEvent() {
     std::uint64_t count;
     // EAGAIN: the event was already clear.
-    [[maybe_unused]] const ssize_t got = read(FHandle, &count, sizeof count);
+    [[maybe_unused]] const ssize_t got = read(static_cast<int>(FHandle), &count, sizeof count);
 }
-
-TCriticalSection::TCriticalSection() {
-    pthread_mutexattr_t attributes;
-    pthread_mutexattr_init(&attributes);
-    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&FSection, &attributes);
-    pthread_mutexattr_destroy(&attributes);
-}
-
-TCriticalSection::~TCriticalSection() { pthread_mutex_destroy(&FSection); }
-
-void TCriticalSection::Acquire() { pthread_mutex_lock(&FSection); }
-void TCriticalSection::Release() { pthread_mutex_unlock(&FSection); }
 
 }  // namespace cv3

@@ -7,18 +7,20 @@
 namespace cv3 {
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(CommObjs, ASimpleEventStartsClearAndStaysSetUntilReset) {
     TSimpleEvent event;
-    EXPECT_EQ(event.WaitFor(0), wrTimeout);
-    EXPECT_EQ(event.WaitFor(10), wrTimeout);
+    EXPECT_EQ(event.WaitFor(0ms), wrTimeout);
+    EXPECT_EQ(event.WaitFor(10ms), wrTimeout);
     event.SetEvent();
     event.SetEvent();
-    EXPECT_EQ(event.WaitFor(0), wrSignaled);
-    EXPECT_EQ(event.WaitFor(-1), wrSignaled);  // manual reset: still set
+    EXPECT_EQ(event.WaitFor(0ms), wrSignaled);
+    EXPECT_EQ(event.WaitFor(-1ms), wrSignaled);  // manual reset: still set
     event.ResetEvent();
-    EXPECT_EQ(event.WaitFor(0), wrTimeout);
+    EXPECT_EQ(event.WaitFor(0ms), wrTimeout);
     event.ResetEvent();  // resetting a clear event changes nothing
-    EXPECT_EQ(event.WaitFor(0), wrTimeout);
+    EXPECT_EQ(event.WaitFor(0ms), wrTimeout);
     EXPECT_GE(event.Handle(), 0);
     EXPECT_EQ(event.Error(), 0);
 }
@@ -26,7 +28,7 @@ TEST(CommObjs, ASimpleEventStartsClearAndStaysSetUntilReset) {
 TEST(CommObjs, AWaitEndsWhenAnotherThreadSetsTheEvent) {
     TSimpleEvent event;
     std::thread setter([&] { event.SetEvent(); });
-    EXPECT_EQ(event.WaitFor(5000), wrSignaled);
+    EXPECT_EQ(event.WaitFor(5000ms), wrSignaled);
     setter.join();
 }
 
