@@ -1,12 +1,7 @@
 #include "serial/CommEventThread.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include "serial/CommEventWait.h"
 
-#include <cerrno>
 #include <thread>
 
 namespace cv3 {
@@ -15,27 +10,12 @@ namespace {
 
 std::atomic<int> g_live{0};
 
-void RaisePriorityOneStep() {
-    // Linux keeps a nice value per thread. An unprivileged user may not lower it (EACCES): the thread
-    // then runs at normal priority, which only costs latency.
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice - 1);
-}
-
 }  // namespace
 
-std::shared_ptr<TCommEventThread> TCommEventThread::Create(int commHandle, TCommEventTypes events,
+std::shared_ptr<TCommEventThread> TCommEventThread::Create(THandle commHandle, TCommEventTypes events,
                                                            TSignalEvent onSignal) {
-    const int duplicate = fcntl(commHandle, F_DUPFD_CLOEXEC, 0);
-    if (duplicate < 0) RaiseCommError(kErrorAccessingPort, errno);
-    std::shared_ptr<TCommEventThread> thread;
-    try {
-        thread.reset(new TCommEventThread(Gui(), duplicate, events, std::move(onSignal)));
-    } catch (...) {
-        close(duplicate);
-        throw;
-    }
+    std::shared_ptr<TCommEventThread> thread(
+        new TCommEventThread(Gui(), CreateCommEventWaiter(commHandle, events), std::move(onSignal)));
     ++g_live;
     try {
         std::thread([self = thread]() mutable {
@@ -50,37 +30,23 @@ std::shared_ptr<TCommEventThread> TCommEventThread::Create(int commHandle, TComm
     return thread;
 }
 
-TCommEventThread::TCommEventThread(GuiLoop& loop, int commHandle, TCommEventTypes events, TSignalEvent onSignal)
-    : FLoop(loop), FCommHandle(commHandle), FEvents(events), FOnSignal(std::move(onSignal)) {}
+TCommEventThread::TCommEventThread(GuiLoop& loop, std::unique_ptr<TCommEventWaiter> waiter, TSignalEvent onSignal)
+    : FLoop(loop), FWaiter(std::move(waiter)), FOnSignal(std::move(onSignal)) {}
 
-TCommEventThread::~TCommEventThread() { close(FCommHandle); }
+TCommEventThread::~TCommEventThread() = default;
 
 int TCommEventThread::LiveCount() { return g_live.load(); }
 
 void TCommEventThread::Terminate() {
     FStop.request_stop();
-    FEvent.SetEvent();
+    FWaiter->Wake();
 }
 
 void TCommEventThread::Execute() {
-    RaisePriorityOneStep();
-    // Without EV_RXCHAR, input is not polled for: it would stay readable and wake the thread for ever.
-    const short input = (FEvents & Event(evRxChar)) ? POLLIN : 0;
-    bool deviceGone = false;
+    RaiseThreadPriorityOneStep();
     while (!Terminated()) {
-        pollfd fds[2] = {{FEvent.Handle(), POLLIN, 0}, {FCommHandle, input, 0}};
-        // EINTR, or ENOMEM while the kernel is short of memory: wait again.
-        if (poll(fds, deviceGone ? 1 : 2, -1) < 0 || Terminated()) continue;
-        if (deviceGone) continue;
-        std::uint32_t mask = 0;
-        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            deviceGone = true;
-            mask = kEvDeviceGone;
-        } else if (fds[1].revents & POLLIN) {
-            int count = 0;
-            if (ioctl(FCommHandle, FIONREAD, &count) == 0 && count > 0) mask = kEvRxChar;
-        }
-        if (mask == 0) continue;
+        const std::uint32_t mask = FWaiter->Wait();
+        if (mask == 0 || Terminated()) continue;
         FEventMask = mask;
         FLoop.Synchronize([this] { DoOnSignal(); }, FStop.get_token());
     }

@@ -1,0 +1,35 @@
+// The event thread's platform side: waiting for the device's line events.
+//
+// The waiter watches its own copy of the port's handle (a duplicate descriptor on POSIX), so a
+// handle reused after the port closed is never touched. `Wait` blocks until an event or `Wake`; a
+// device that goes away is reported once, after which `Wait` returns only for `Wake`.
+//
+// Thread-safety: `Wait` runs on the event thread only; `Wake` may be called from any thread.
+#pragma once
+
+#include "serial/CommObjs.h"
+#include "serial/CommTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace cv3 {
+
+class TCommEventWaiter {
+public:
+    virtual ~TCommEventWaiter() = default;
+    // The events that ended the wait (the kEv* bits of CommEventThread.h); 0 when it was woken, or
+    // failed and is to be started again.
+    virtual std::uint32_t Wait() = 0;
+    virtual void Wake() = 0;
+};
+
+// Waits for `events` on `commHandle`. Raises ECommError ("Error accessing Communication port..")
+// when the handle cannot be copied.
+std::unique_ptr<TCommEventWaiter> CreateCommEventWaiter(THandle commHandle, TCommEventTypes events);
+
+// Lets the calling thread run one priority step above normal where the system allows it; a refusal
+// only costs latency.
+void RaiseThreadPriorityOneStep();
+
+}  // namespace cv3
