@@ -1,26 +1,15 @@
 #include "serial/CommInt.h"
 
-#include "serial/ArbitrarySpeed.h"
+#include "serial/CommDevice.h"
 #include "serial/DeviceNames.h"
-#include "serial/LineSettings.h"
-#include "serial/LowLatency.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "toolkit/GuiThreadCheck.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 namespace cv3 {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class LockGuard {
 public:
@@ -32,17 +21,6 @@ public:
 private:
     TCustomComm& comm_;
 };
-
-int MillisecondsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Arbitrary speeds may come out slightly different from the one asked for: a driver sets the
-// nearest its clock divider allows and reports that.
-bool CloseEnough(unsigned wanted, unsigned got) {
-    return got > 0 && (wanted > got ? wanted - got : got - wanted) * 50 <= wanted;
-}
 
 }  // namespace
 
@@ -56,55 +34,30 @@ void TCustomComm::CheckOpen() const {
 
 std::string TCustomComm::DevicePath() const { return cv3::DevicePath(FDeviceName); }
 
+THandle TCustomComm::Handle() const { return FDevice ? FDevice->Handle() : kInvalidHandle; }
+
 void TCustomComm::Open() {
+    ExpectGuiThread("TComm::Open");
     CheckOpen();
     CreateHandle();
-    FEventThread = TCommEventThread::Create(FHandle, FMonitorEvents,
+    FEventThread = TCommEventThread::Create(FDevice->Handle(), FMonitorEvents,
                                             [this](TCommEventThread& sender, std::uint32_t mask) {
                                                 HandleCommEvent(sender, mask);
                                             });
     UpdateCommTimeouts();
     UpdateDataControlBlock();
-    // Terminal drivers have queues of their own, fixed size; only a size no driver could take fails.
-    if (FReadBufSize <= 0 || FWriteBufSize <= 0) RaiseCommError(kErrorInitializingBuffers, EINVAL);
+    FDevice->SetQueues(FReadBufSize, FWriteBufSize);
 }
 
 void TCustomComm::CreateHandle() {
     const std::string path = DevicePath();
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) RaiseCommError(kErrorAccessingPort, errno);
-    bool exclusive = false;
-    const auto fail = [fd, &exclusive](const char* text, int code) {
-        // The exclusive mode belongs to the terminal, not to this descriptor: left set, it would keep
-        // everyone else out for as long as any other descriptor of it stays open.
-        if (exclusive) ioctl(fd, TIOCNXCL);
-        close(fd);
-        RaiseCommError(text, code);
-    };
-    if (!isatty(fd)) fail(kInvalidDeviceHandle, -1);
-    // Exclusive use before anything changes: a second opener must leave the first one's line alone.
-    // flock keeps out other openers of this system (root included); TIOCEXCL makes the kernel refuse
-    // further opens of the terminal to everyone but root.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) fail(kErrorAccessingPort, errno);
-    if (ioctl(fd, TIOCEXCL) != 0) fail(kErrorAccessingPort, errno);
-    exclusive = true;
-    // Raw at once: in the default cooked mode early bytes would be echoed back to the peer, and ETX,
-    // the interrupt character, would flush the input queue.
-    if (tcgetattr(fd, &FOriginal) != 0) fail(kErrorAccessingPort, errno);
-    termios raw = FOriginal;
-    cfmakeraw(&raw);
-    raw.c_cflag |= CLOCAL | CREAD;
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &raw) != 0) fail(kErrorAccessingPort, errno);
-    RequestLowLatency(fd);
-    FHandle = fd;
+    FDevice = OpenCommDevice(path);
     FOpenedPath = path;
-    FDCB = raw;
 }
 
 void TCustomComm::Close() {
     if (!Enabled()) return;
+    ExpectGuiThread("TComm::Close");
     // The thread is not waited for: Close may run inside a handler, while the thread waits for it.
     if (FEventThread) FEventThread->Terminate();
     FEventThread.reset();
@@ -114,122 +67,51 @@ void TCustomComm::Close() {
 void TCustomComm::DestroyHandle() {
     // Done here rather than by the leaving thread, so that a new Open right after Close never races
     // with an old thread restoring the settings.
-    DrainOutput();
-    // Only what came in is dropped: what went out is the completed exchange's last answer.
-    tcflush(FHandle, TCIFLUSH);
-    tcsetattr(FHandle, TCSANOW, &FOriginal);
-    ioctl(FHandle, TIOCNXCL);
-    // The event thread's duplicate shares the lock; release it now, not when the duplicate closes.
-    flock(FHandle, LOCK_UN);
-    close(FHandle);
-    FHandle = -1;
+    FDevice->Close(FWriteTimeout);
+    FDevice.reset();
 }
 
-void TCustomComm::DrainOutput() {
-    // The driver's queue is watched rather than waited on: tcdrain blocks for as long as a line held
-    // by flow control keeps its bytes, so it runs only once the driver holds nothing more than the
-    // transmitter does, which goes out within a character time. A queue still full at the time-out
-    // can never go out and is dropped, so that closing cannot block either. A pseudo-terminal's
-    // queue always reads empty; its bytes already wait in the peer's input, where nothing here
-    // touches them.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(FWriteTimeout, 0));
-    const auto queued = [this] {
-        int count = 0;
-        return ioctl(FHandle, TIOCOUTQ, &count) == 0 && count > 0;
-    };
-    bool held = queued();
-    for (; held && Clock::now() < deadline; held = queued())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (held)
-        tcflush(FHandle, TCOFLUSH);
-    else
-        while (tcdrain(FHandle) != 0 && errno == EINTR) {
-        }
-}
+void TCustomComm::UpdateCommTimeouts() { FDevice->SetTimeouts(); }
 
-void TCustomComm::UpdateCommTimeouts() {
-    // Reads return at once with what is queued: non-blocking, no minimum count, no inter-byte timer.
-    termios t{};
-    if (tcgetattr(FHandle, &t) != 0) RaiseCommError(kErrorUpdatingTimeouts, errno);
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    if (tcsetattr(FHandle, TCSANOW, &t) != 0) RaiseCommError(kErrorUpdatingTimeouts, errno);
-    const int flags = fcntl(FHandle, F_GETFL);
-    if (flags < 0 || fcntl(FHandle, F_SETFL, flags | O_NONBLOCK) != 0) RaiseCommError(kErrorUpdatingTimeouts, errno);
+TLineSettings TCustomComm::LineSettings() const {
+    TLineSettings settings;
+    settings.baudRate = FBaudRate;
+    settings.parity = FParity;
+    settings.stopbits = FStopbits;
+    settings.databits = FDatabits;
+    settings.flowControl = FFlowControl;
+    settings.options = FOptions;
+    settings.xonChar = FEventChars.XonChar();
+    settings.xoffChar = FEventChars.XoffChar();
+    settings.errorChar = FEventChars.ErrorChar();
+    settings.eofChar = FEventChars.EofChar();
+    settings.evtChar = FEventChars.EvtChar();
+    settings.xonLimit = settings.xoffLimit = FReadBufSize / 4;
+    return settings;
 }
 
 void TCustomComm::UpdateDataControlBlock() {
-    if (!Enabled()) return;
-    if (tcgetattr(FHandle, &FDCB) != 0) RaiseCommError(kErrorUpdatingDcb, errno);
-    int error = SetSpeed(FDCB, FBaudRate);
-    if (error == 0) error = SetFrame(FDCB, FParity, FStopbits, FDatabits);
-    if (error != 0) RaiseCommError(kErrorUpdatingDcb, error);
-    FDCB.c_cc[VSTART] = FEventChars.XonChar();
-    FDCB.c_cc[VSTOP] = FEventChars.XoffChar();
-    InitHandshaking(FDCB);
-    cv3::SetOptions(FDCB, FOptions);
-    if (tcsetattr(FHandle, TCSANOW, &FDCB) != 0) RaiseCommError(kErrorUpdatingDcb, errno);
-    // tcsetattr succeeds when any part of the settings was applied; read them back to know.
-    termios applied{};
-    if (tcgetattr(FHandle, &applied) != 0) RaiseCommError(kErrorUpdatingDcb, errno);
-    if (!SameLineSettings(FDCB, applied)) RaiseCommError(kErrorUpdatingDcb, EINVAL);
-    FDCB = applied;
-    if (NeedsArbitrarySpeed(FBaudRate)) {
-        const unsigned speed = BitsPerSecond(FBaudRate);
-        if (const int e = SetArbitrarySpeed(FHandle, speed)) RaiseCommError(kErrorUpdatingDcb, e);
-        if (!CloseEnough(speed, ArbitrarySpeed(FHandle))) RaiseCommError(kErrorUpdatingDcb, EINVAL);
-        tcgetattr(FHandle, &FDCB);
-    }
-}
-
-void TCustomComm::InitHandshaking(termios& settings) {
-    if (const int error = SetHandshaking(settings, FFlowControl)) RaiseCommError(kErrorUpdatingDcb, error);
-    if (FFlowControl == fcNone) {
-        // DTR and RTS held inactive. A pseudo-terminal has no modem lines and refuses (ENOTTY,
-        // EINVAL); there is nothing to hold inactive then.
-        int lines = TIOCM_DTR | TIOCM_RTS;
-        ioctl(FHandle, TIOCMBIC, &lines);
-    }
+    if (Enabled()) FDevice->SetLine(LineSettings());
 }
 
 int TCustomComm::Write(const void* buffer, int count) {
+    ExpectGuiThread("TComm::Write");
     LockGuard lock(*this);
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(FWriteTimeout, 0));
-    int sent = 0;
-    while (sent < count) {
-        const ssize_t n = write(FHandle, bytes + sent, static_cast<std::size_t>(count - sent));
-        if (n > 0) {
-            sent += static_cast<int>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) RaiseCommError(kWriteError, errno);
-        // The driver's queue is full (flow control, a slow line): wait for room, not past the time-out.
-        const int left = MillisecondsLeft(deadline);
-        if (left == 0) return -1;
-        pollfd p{FHandle, POLLOUT, 0};
-        poll(&p, 1, left);
-    }
-    return sent;
+    if (!Enabled()) RaiseCommError(kWriteError, EBADF);
+    return FDevice->Write(buffer, count, FWriteTimeout);
 }
 
 int TCustomComm::Read(void* buffer, int count) {
+    ExpectGuiThread("TComm::Read");
     LockGuard lock(*this);
     if (count <= 0) return 0;
-    ssize_t n;
-    do
-        n = read(FHandle, buffer, static_cast<std::size_t>(count));
-    while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        if (errno == EAGAIN) return 0;
-        RaiseCommError(kReadError, errno);
-    }
-    if (FOptions & Option(coNullStrip)) {
+    if (!Enabled()) RaiseCommError(kReadError, EBADF);
+    int n = FDevice->Read(buffer, count, FReadTimeout);
+    if (n > 0 && (FOptions & Option(coNullStrip))) {
         auto* bytes = static_cast<unsigned char*>(buffer);
-        n = std::remove(bytes, bytes + n, 0) - bytes;
+        n = static_cast<int>(std::remove(bytes, bytes + n, 0) - bytes);
     }
-    return static_cast<int>(n);
+    return n;
 }
 
 template <typename T>
@@ -269,9 +151,7 @@ void TCustomComm::HandleCommEvent(TCommEventThread& sender, std::uint32_t eventM
         call(*this, gone);
         return;
     }
-    // Linux has no error state to fetch and clear; the count is what is waiting now.
-    int count = 0;
-    if (ioctl(FHandle, FIONREAD, &count) != 0) count = 0;
+    const TCommStatus status = FDevice ? FDevice->FetchStatus() : TCommStatus{};
     // Handlers are copied before the call and the sender checked after: a handler may Close the port
     // or destroy it, and then nothing of it may be touched again.
     const auto notify = [&](std::uint32_t bit, const TNotifyEvent& handler) {
@@ -285,13 +165,13 @@ void TCustomComm::HandleCommEvent(TCommEventThread& sender, std::uint32_t eventM
     notify(kEvDsr, OnDsr);
     if (!sender.Terminated() && (eventMask & kEvErr) && OnError) {
         auto call = OnError;
-        call(*this, 0);
+        call(*this, status.errors);
     }
     notify(kEvRing, OnRing);
     notify(kEvRlsd, OnRlsd);
-    if (!sender.Terminated() && (eventMask & kEvRxChar) && count > 0 && OnRxChar) {
+    if (!sender.Terminated() && (eventMask & kEvRxChar) && status.queued > 0 && OnRxChar) {
         auto call = OnRxChar;
-        call(*this, count);
+        call(*this, status.queued);
     }
     notify(kEvRxFlag, OnRxFlag);
     notify(kEvTxEmpty, OnTxEmpty);

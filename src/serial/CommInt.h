@@ -1,4 +1,4 @@
-// The serial port component: a terminal device in raw mode with an event thread.
+// The serial port component: a serial device in raw mode with an event thread.
 //
 // `Open` opens `DeviceName` (see DeviceNames.h) for exclusive use, puts it in raw mode, applies the
 // line settings and starts a `TCommEventThread`, which hands every line event to the GUI thread;
@@ -6,8 +6,12 @@
 // is queued and never waits; `Write` waits at most `WriteTimeout`. `Close` restores the terminal as
 // it was found; it returns at once and may be called from inside a handler.
 //
-// Thread-safety: every call, and every handler, is on the GUI thread (GuiLoop.h). After `Close`
-// (from a handler, a timer, the destructor) no handler is called again.
+// What the system does for each step is the platform's `TCommDevice` (CommDevice.h); this class
+// keeps the properties, the order of the steps and the event dispatch.
+//
+// Thread-safety: every call, and every handler, is on the GUI thread (GuiLoop.h); debug builds
+// check it for Open, Close, Read and Write. After `Close` (from a handler, a timer, the destructor)
+// no handler is called again.
 //
 // Of the line events only evRxChar is reported: Linux has no poll event for most of the others, and
 // nothing assigns their handlers. A device that goes away while open (adapter unplugged, peer
@@ -22,8 +26,7 @@
 #include "serial/CommObjs.h"
 #include "serial/CommTypes.h"
 
-#include <termios.h>
-
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +34,8 @@
 
 namespace cv3 {
 
+class TCommDevice;
+struct TLineSettings;
 class TCustomComm;
 using TNotifyEvent = std::function<void(TCustomComm& sender)>;
 using TCommRxCharEvent = std::function<void(TCustomComm& sender, int count)>;
@@ -50,7 +55,7 @@ public:
     // device stays open and Close releases it.
     void Open();
     void Close();
-    bool Enabled() const { return FHandle >= 0; }
+    bool Enabled() const { return FDevice != nullptr; }
 
     // Sends `count` bytes; the number sent, or -1 when they did not all go within WriteTimeout.
     // Raises "Write error" when the device refuses them.
@@ -66,10 +71,10 @@ public:
     // (open)"); the line settings apply at once to an open device.
     const std::string& DeviceName() const { return FDeviceName; }
     void SetDeviceName(const std::string& name);
-    int ReadTimeout() const { return FReadTimeout; }
-    void SetReadTimeout(int ms) { FReadTimeout = ms; }
-    int WriteTimeout() const { return FWriteTimeout; }
-    void SetWriteTimeout(int ms) { FWriteTimeout = ms; }
+    std::chrono::milliseconds ReadTimeout() const { return FReadTimeout; }
+    void SetReadTimeout(std::chrono::milliseconds timeout) { FReadTimeout = timeout; }
+    std::chrono::milliseconds WriteTimeout() const { return FWriteTimeout; }
+    void SetWriteTimeout(std::chrono::milliseconds timeout) { FWriteTimeout = timeout; }
     int ReadBufSize() const { return FReadBufSize; }
     void SetReadBufSize(int size);
     int WriteBufSize() const { return FWriteBufSize; }
@@ -90,8 +95,9 @@ public:
     void SetFlowControl(TFlowControl flow);
     TCommEventChars& EventChars() { return FEventChars; }
 
-    // The device descriptor while open, else -1; and the path that DeviceName stands for.
-    int Handle() const { return FHandle; }
+    // The device's system handle (a descriptor on POSIX) while open, else kInvalidHandle; and the
+    // path that DeviceName stands for.
+    THandle Handle() const;
     std::string DevicePath() const;
 
     // Applies the line settings to an open device and reads them back; nothing while closed.
@@ -109,17 +115,16 @@ public:
 
 protected:
     void CheckOpen() const;
-    // Opens the device: exclusive, non-blocking, a terminal, raw mode. Subclasses may replace it.
+    // Opens the device (OpenCommDevice: exclusive, raw mode). Subclasses may replace it.
     virtual void CreateHandle();
-    // Lets output drain (DrainOutput), purges the input queue, restores the settings found at open,
-    // gives up exclusive use and closes the device. Nothing written before is discarded.
+    // Lets output drain for at most WriteTimeout, purges the input queue, restores the settings
+    // found at open, gives up exclusive use and closes the device. Nothing written before is
+    // discarded while the line takes it.
     void DestroyHandle();
-    // Waits until the output has gone out, at most WriteTimeout; output that a held line keeps past
-    // that is dropped.
-    void DrainOutput();
     void UpdateCommTimeouts();
-    void InitHandshaking(termios& settings);
     void HandleCommEvent(TCommEventThread& sender, std::uint32_t eventMask);
+    // The device while open, else null; what CreateHandle stores.
+    std::unique_ptr<TCommDevice> FDevice;
 
 private:
     // Stores a setting that cannot change while open.
@@ -129,14 +134,14 @@ private:
     template <typename T>
     void SetLineSetting(T& field, T value);
 
-    int FHandle = -1;
-    termios FDCB{};       // as last read from and written to the device
-    termios FOriginal{};  // as found at open, restored at close
+    // The line settings of the properties; the flow-control thresholds follow ReadBufSize.
+    TLineSettings LineSettings() const;
+
     std::string FDeviceName = "Com2";
     std::string FOpenedPath;  // the device path that Open opened
     TCriticalSection FCriticalSection;
-    int FReadTimeout = 1000;
-    int FWriteTimeout = 1000;
+    std::chrono::milliseconds FReadTimeout{1000};
+    std::chrono::milliseconds FWriteTimeout{1000};
     int FReadBufSize = 4096;
     int FWriteBufSize = 2048;
     TCommEventTypes FMonitorEvents = kAllCommEvents;

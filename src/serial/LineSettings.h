@@ -1,12 +1,14 @@
-// The line settings of the serial port as terminal attributes.
+// The line settings of the serial port as terminal attributes: the POSIX port's translation
+// (CommDevice.posix.cpp), implemented in LineSettings.posix.cpp.
 //
-// Pure functions on a `termios` record; the port reads the device's record, changes it with these
-// and writes it back. Each returns 0, or EINVAL for a setting that Linux terminals cannot express.
+// Pure functions on a `termios` record (declared by <termios.h>, which the callers include); the
+// port reads the device's record, changes it with these and writes it back. Each returns 0, or
+// EINVAL for a setting that Linux terminals cannot express.
 #pragma once
 
 #include "serial/CommTypes.h"
 
-#include <termios.h>
+struct termios;
 
 namespace cv3 {
 

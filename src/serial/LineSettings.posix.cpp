@@ -1,5 +1,7 @@
 #include "serial/LineSettings.h"
 
+#include <termios.h>
+
 #include <cerrno>
 
 namespace cv3 {

@@ -17,6 +17,8 @@
 namespace cv3 {
 namespace {
 
+using namespace std::chrono_literals;
+
 using test::PtyPair;
 
 class CommPortTest : public ::testing::Test {
@@ -44,8 +46,8 @@ protected:
 TEST_F(CommPortTest, StartsClosedWithTheDefaults) {
     EXPECT_FALSE(comm.Enabled());
     EXPECT_EQ(comm.DeviceName(), "Com2");
-    EXPECT_EQ(comm.ReadTimeout(), 1000);
-    EXPECT_EQ(comm.WriteTimeout(), 1000);
+    EXPECT_EQ(comm.ReadTimeout(), 1000ms);
+    EXPECT_EQ(comm.WriteTimeout(), 1000ms);
     EXPECT_EQ(comm.ReadBufSize(), 4096);
     EXPECT_EQ(comm.WriteBufSize(), 2048);
     EXPECT_EQ(comm.MonitorEvents(), 0x1FF);
@@ -273,7 +275,7 @@ TEST_F(CommPortTest, WriteSendsEverythingOrGivesUpAfterTheTimeout) {
     EXPECT_EQ(comm.Write("\x02" "C\x03", 3), 3);
     EXPECT_EQ(pty.Receive(3), "\x02" "C\x03");
     // The peer reads nothing: the queue fills and the write gives up.
-    comm.SetWriteTimeout(50);
+    comm.SetWriteTimeout(50ms);
     const std::vector<char> flood(1 << 20, 'x');
     EXPECT_EQ(comm.Write(flood.data(), static_cast<int>(flood.size())), -1);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 namespace cv3 {
 namespace {
 
