@@ -1,5 +1,7 @@
 #include "toolkit/Timer.h"
 
+#include "toolkit/GuiThreadCheck.h"
+
 #include <chrono>
 
 namespace cv3 {
@@ -31,6 +33,7 @@ void TTimer::Restart() {
 
 void TTimer::Start() {
     if (interval_ <= 0) return;
+    ExpectGuiThread("TTimer::Start");
     // The tick reads OnTimer when it fires, so a handler assigned later is the one called.
     id_ = loop_.StartTimer(std::chrono::milliseconds(interval_), [this] {
         if (OnTimer) {
@@ -41,7 +44,9 @@ void TTimer::Start() {
 }
 
 void TTimer::Stop() {
-    if (id_ != 0) loop_.StopTimer(id_);
+    if (id_ == 0) return;
+    ExpectGuiThread("TTimer::Stop");
+    loop_.StopTimer(id_);
     id_ = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "toolkit/OutputDirectory.h"
 #include "transfer/PermissionHint.h"
 #include "toolkit/GuiLoop.h"
+#include "toolkit/GuiThreadCheck.h"
 #include "toolkit/Messages.h"
 
 #include <algorithm>
@@ -116,6 +117,7 @@ void TransferDialog::Fail(const std::string& reason) {
 }
 
 TransferOutcome TransferDialog::ShowModal(TransferView& view) {
+    ExpectGuiThread("TransferDialog::ShowModal");
     Line line(Comm1, observer_);
     try {
         protocol_ = CreateProtocol(line, view);
@@ -156,10 +158,12 @@ TransferOutcome TransferDialog::ShowModal(TransferView& view) {
 }
 
 void TransferDialog::BitBtn1Click() {
+    ExpectGuiThread("TransferDialog::BitBtn1Click");
     if (protocol_) protocol_->BitBtn1Click();
 }
 
 void TransferDialog::FormClose() {
+    ExpectGuiThread("TransferDialog::FormClose");
     if (protocol_) protocol_->FormClose();
 }
 
