@@ -3,13 +3,18 @@
 // "Com1", "Com2", ... (any case) name the first, second, ... serial port: "ComN" is
 // /dev/ttyUSB(N-1) when that exists, else /dev/ttyACM(N-1) when that exists, else /dev/ttyS(N-1).
 // USB adapters come first because they are what most users have. Every other name is a path and is
-// used as it is (/dev/serial/by-id/..., /dev/pts/3).
+// used as it is (/dev/serial/by-id/..., /dev/pts/3). The mapping is the platform's
+// (DeviceNames.posix.cpp); reading the names is shared.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 namespace cv3 {
+
+// The number behind `prefix` in `name` ("Com3" after "com": 3), or -1 when the rest is not digits
+// alone; the prefix matches in any case when `ignoreCase`.
+long NumberAfter(const std::string& name, const std::string& prefix, bool ignoreCase);
 
 // Where "ComN" names are looked up: /dev, or the directory that the environment variable
 // CV3_DEVICE_DIR names when it is set and not empty (a host under test, whose ports are

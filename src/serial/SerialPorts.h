@@ -1,7 +1,8 @@
 // The serial ports present on this machine, as the kernel lists them.
 //
-// Read from /sys/class/tty: every entry with a device behind it, except serial ports whose driver
-// found no UART (type 0, the unused ttyS slots). No device is opened.
+// On POSIX (SerialPorts.posix.cpp) read from /sys/class/tty: every entry with a device behind it,
+// except serial ports whose driver found no UART (type 0, the unused ttyS slots). No device is
+// opened.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,5 @@
-// What to tell a user whom the system refused a serial device.
+// What to tell a user whom the system refused a serial device (the hint is the platform's:
+// PermissionHint.posix.cpp).
 #pragma once
 
 #include "serial/CommTypes.h"

@@ -12,11 +12,12 @@
 namespace cv3 {
 
 TransferInFile::TransferInFile(const std::filesystem::path& name) : name_(name) {
-    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw std::runtime_error(FileError("cannot read", name, errno));
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    handle_ = fd;
+    if (fd < 0) throw std::runtime_error(FileError("cannot read", name, errno));
     struct stat st {};
     int error = 0;
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(fd, &st) != 0)
         error = errno;
     else if (S_ISDIR(st.st_mode))
         error = EISDIR;
@@ -32,10 +33,10 @@ TransferInFile::TransferInFile(const std::filesystem::path& name) : name_(name) 
 TransferInFile::~TransferInFile() { Close(); }
 
 std::size_t TransferInFile::ReadAt(std::int64_t offset, std::uint8_t* data, std::size_t size) const {
-    if (fd_ < 0) throw std::runtime_error(FileError("cannot read", name_, EBADF));
+    if (handle_ < 0) throw std::runtime_error(FileError("cannot read", name_, EBADF));
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd_, data + done, size - done, offset + static_cast<std::int64_t>(done));
+        const ssize_t n = ::pread(static_cast<int>(handle_), data + done, size - done, offset + static_cast<std::int64_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw std::runtime_error(FileError("cannot read", name_, errno));
         if (n == 0) break;
@@ -45,8 +46,8 @@ std::size_t TransferInFile::ReadAt(std::int64_t offset, std::uint8_t* data, std:
 }
 
 void TransferInFile::Close() noexcept {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = -1;
 }
 
 }  // namespace cv3
