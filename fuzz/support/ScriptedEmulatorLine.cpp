@@ -46,12 +46,7 @@ std::optional<std::uint8_t> EmulatorLine::Linger(std::chrono::milliseconds) {
 }
 
 // The scripted PC keeps to the line settings: raw 8N1 without flow control at 115200 bit/s.
-termios EmulatorLine::PcSettings() const {
-    termios t{};
-    cfmakeraw(&t);
-    cfsetspeed(&t, B115200);
-    return t;
-}
+EmulatorPcLine EmulatorLine::PcSettings() const { return {}; }
 
 unsigned EmulatorLine::PcSpeed() const { return 115200; }
 

@@ -4,10 +4,11 @@
 // Line model (`paceBaud` > 0): every byte, whichever side sends it, costs one byte-time (10 bits at
 // that speed) before the other side sees it, as on a real line; unpaced, bytes pass at once.
 //
+// The line model and the waits are shared (EmulatorLine.cpp); the pseudo-terminal itself is the
+// platform's (EmulatorLine.posix.cpp).
+//
 // Thread-safety: one thread at a time.
 #pragma once
-
-#include <termios.h>
 
 #include <chrono>
 #include <cstdint>
@@ -36,6 +37,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The PC's line settings, as far as the emulator checks them.
+struct EmulatorPcLine {
+    unsigned dataBits = 8;
+    bool parity = false;
+    bool twoStopBits = false;
+    bool hardwareFlow = false;  // RTS/CTS
+    bool softwareFlow = false;  // XON/XOFF in either direction
+    bool lineEditing = false;   // line editing, echo or signals: not raw
+    bool translates = false;    // bytes changed on the way in or out: not raw
+};
+
 class EmulatorLine {
 public:
     // Opens a new pseudo-terminal in raw mode, 8 data bits, no parity. Throws std::runtime_error.
@@ -58,7 +70,7 @@ public:
     std::uint8_t Receive();
     void SetReceiveLimit(std::chrono::milliseconds limit) { receiveLimit_ = limit; }
     // The PC's line settings as the terminal holds them, once it has opened (and set) its end.
-    termios PcSettings() const;
+    EmulatorPcLine PcSettings() const;
     // Their speed in bits per second (0 when it cannot be read).
     unsigned PcSpeed() const;
     // Whether a byte from the PC is waiting now.
@@ -74,12 +86,18 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // The longest a wait goes without asking `stopRequested`.
+    static constexpr std::chrono::milliseconds kStopCheck{100};
+
     // Advances the line model by one byte-time from `from` and waits until then.
     void Pace(Clock::time_point from);
     // Waits for input; false when `limit` passed first.
     bool WaitReadable(std::chrono::milliseconds limit);
+    // Reads what has arrived into the empty buffer (nothing when nothing has). Throws
+    // EmulatorLineClosed.
+    void FillBuffer();
 
-    int master_ = -1;
+    int master_ = -1;  // the controlling side's descriptor
     std::string path_;
     std::chrono::nanoseconds byteTime_{0};
     std::chrono::milliseconds receiveLimit_{0};

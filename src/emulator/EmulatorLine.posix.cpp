@@ -8,7 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -19,17 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kStopCheck = 100ms;
-
 [[noreturn]] void Raise(const char* what) { throw std::runtime_error(std::string(what) + ": " + std::strerror(errno)); }
-
-// Sleeping is coarse (tens of microseconds late); the last stretch before a byte-time ends is spun.
-void WaitUntil(std::chrono::steady_clock::time_point deadline) {
-    constexpr auto kSpin = 300us;
-    if (deadline - std::chrono::steady_clock::now() > kSpin) std::this_thread::sleep_until(deadline - kSpin);
-    while (std::chrono::steady_clock::now() < deadline) {
-    }
-}
 
 }  // namespace
 
@@ -75,12 +64,6 @@ void EmulatorLine::WaitForPc() {
     lineClock_ = Clock::now();
 }
 
-void EmulatorLine::Pace(Clock::time_point from) {
-    if (byteTime_.count() == 0) return;
-    lineClock_ = std::max(from, lineClock_) + byteTime_;
-    WaitUntil(lineClock_);
-}
-
 void EmulatorLine::Send(std::uint8_t byte) {
     Pace(lineClock_);
     for (;;) {
@@ -98,8 +81,6 @@ void EmulatorLine::Send(std::uint8_t byte) {
     }
 }
 
-void EmulatorLine::Lose() { Pace(lineClock_); }
-
 bool EmulatorLine::WaitReadable(std::chrono::milliseconds limit) {
     pollfd p{master_, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(limit.count()));
@@ -111,39 +92,31 @@ bool EmulatorLine::WaitReadable(std::chrono::milliseconds limit) {
     return false;
 }
 
-bool EmulatorLine::Pending() {
-    if (bufferStart_ < bufferEnd_) return true;
-    try {
-        return WaitReadable(0ms);
-    } catch (const EmulatorLineClosed&) {
-        return false;
+void EmulatorLine::FillBuffer() {
+    const ssize_t n = read(master_, buffer_, sizeof buffer_);
+    if (n > 0) {
+        bufferStart_ = 0;
+        bufferEnd_ = static_cast<std::size_t>(n);
+        bufferArrival_ = Clock::now();
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        throw EmulatorLineClosed("the PC closed the line");
     }
 }
 
-std::uint8_t EmulatorLine::Receive() {
-    const auto deadline = Clock::now() + receiveLimit_;
-    while (bufferStart_ == bufferEnd_) {
-        if (stopRequested_ && stopRequested_()) throw EmulatorStopped("stopped");
-        if (receiveLimit_.count() > 0 && Clock::now() >= deadline)
-            throw EmulatorPcSilent("the PC sent nothing for " + std::to_string(receiveLimit_.count()) + " ms");
-        if (!WaitReadable(kStopCheck)) continue;
-        const ssize_t n = read(master_, buffer_, sizeof buffer_);
-        if (n > 0) {
-            bufferStart_ = 0;
-            bufferEnd_ = static_cast<std::size_t>(n);
-            bufferArrival_ = Clock::now();
-        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-            throw EmulatorLineClosed("the PC closed the line");
-        }
-    }
-    Pace(bufferArrival_);
-    return buffer_[bufferStart_++];
-}
-
-termios EmulatorLine::PcSettings() const {
+EmulatorPcLine EmulatorLine::PcSettings() const {
     termios t{};
     tcgetattr(master_, &t);
-    return t;
+    static constexpr unsigned kSizes[] = {5, 6, 7, 8};
+    EmulatorPcLine line;
+    line.dataBits = kSizes[(t.c_cflag & CSIZE) / CS6];
+    line.parity = (t.c_cflag & PARENB) != 0;
+    line.twoStopBits = (t.c_cflag & CSTOPB) != 0;
+    line.hardwareFlow = (t.c_cflag & CRTSCTS) != 0;
+    line.softwareFlow = (t.c_iflag & (IXON | IXOFF)) != 0;
+    line.lineEditing = (t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) != 0;
+    line.translates =
+        (t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IGNBRK | BRKINT | PARMRK)) != 0 || (t.c_oflag & OPOST) != 0;
+    return line;
 }
 
 unsigned EmulatorLine::PcSpeed() const { return ArbitrarySpeed(master_); }
@@ -165,15 +138,6 @@ std::optional<std::uint8_t> EmulatorLine::Linger(std::chrono::milliseconds limit
         }
     }
     return stray;
-}
-
-void EmulatorLine::Stall(std::chrono::milliseconds span) {
-    const auto end = Clock::now() + span;
-    while (Clock::now() < end) {
-        if (stopRequested_ && stopRequested_()) throw EmulatorStopped("stopped");
-        std::this_thread::sleep_for(std::min<Clock::duration>(kStopCheck, end - Clock::now()));
-    }
-    lineClock_ = std::max(lineClock_, Clock::now());
 }
 
 }  // namespace cv3

@@ -111,19 +111,18 @@ void ReceiverEmulator::EndOfExchange() {
 }
 
 void ReceiverEmulator::CheckPcLine() {
-    const termios t = line_->PcSettings();
+    const EmulatorPcLine t = line_->PcSettings();
     std::string wrong;
     const auto check = [&](bool ok, const char* what) {
         if (!ok) wrong += (wrong.empty() ? "" : ", ") + std::string(what);
     };
-    check((t.c_cflag & CSIZE) == CS8, "not 8 data bits");
-    check(!(t.c_cflag & PARENB), "parity");
-    check(!(t.c_cflag & CSTOPB), "2 stop bits");
-    check(!(t.c_cflag & CRTSCTS), "hardware flow control");
-    check(!(t.c_iflag & (IXON | IXOFF)), "software flow control");
-    check(!(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)), "not raw (line editing, echo or signals)");
-    check(!(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IGNBRK | BRKINT | PARMRK)) && !(t.c_oflag & OPOST),
-          "not raw (bytes translated)");
+    check(t.dataBits == 8, "not 8 data bits");
+    check(!t.parity, "parity");
+    check(!t.twoStopBits, "2 stop bits");
+    check(!t.hardwareFlow, "hardware flow control");
+    check(!t.softwareFlow, "software flow control");
+    check(!t.lineEditing, "not raw (line editing, echo or signals)");
+    check(!t.translates, "not raw (bytes translated)");
     const unsigned speed = line_->PcSpeed();
     static constexpr unsigned kSpeeds[] = {115200, 57600, 38400, 19200, 9600};
     const bool speedOk = options_.pcBaud != 0 ? speed == options_.pcBaud
