@@ -3,8 +3,8 @@
 // `Open` opens `DeviceName` (see DeviceNames.h) for exclusive use, puts it in raw mode, applies the
 // line settings and starts a `TCommEventThread`, which hands every line event to the GUI thread;
 // there the port calls its handlers (`OnRxChar` with the number of bytes waiting). `Read` takes what
-// is queued and never waits; `Write` waits at most `WriteTimeout`. `Close` restores the terminal as
-// it was found; it returns at once and may be called from inside a handler.
+// is queued and never waits; `Write` waits at most `WriteTimeout`. `Close` restores the device's
+// settings as found; it returns at once and may be called from inside a handler.
 //
 // What the system does for each step is the platform's `TCommDevice` (CommDevice.h); this class
 // keeps the properties, the order of the steps and the event dispatch.
@@ -13,12 +13,12 @@
 // check it for Open, Close, Read and Write. After `Close` (from a handler, a timer, the destructor)
 // no handler is called again.
 //
-// Of the line events only evRxChar is reported: Linux has no poll event for most of the others, and
-// nothing assigns their handlers. A device that goes away while open (adapter unplugged, peer
-// closed) is reported once, to `OnDeviceGone` or as an error shown by the loop. The queue sizes are
-// kept and checked but not requested: terminal drivers have fixed queues, and so the XON/XOFF
-// thresholds (ReadBufSize / 4) have no equivalent either. fcDTR raises "Error updating
-// DataControlBlock".
+// A device that goes away while open (adapter unplugged, peer closed) is reported once, to
+// `OnDeviceGone` or as an error shown by the loop. On POSIX, of the line events only evRxChar is
+// reported: Linux has no poll event for most of the others, and nothing assigns their handlers. The
+// queue sizes are kept and checked but not requested there: terminal drivers have fixed queues, and
+// so the XON/XOFF thresholds (ReadBufSize / 4) have no equivalent either. fcDTR raises "Error
+// updating DataControlBlock".
 #pragma once
 
 #include "serial/CommEventChars.h"
