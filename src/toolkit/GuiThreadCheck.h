@@ -12,13 +12,15 @@
 namespace cv3 {
 
 #ifdef NDEBUG
-inline void ExpectGuiThread(const char*) {}
+inline constexpr bool kGuiThreadChecked = false;
 #else
+inline constexpr bool kGuiThreadChecked = true;
+#endif
+
 inline void ExpectGuiThread(const char* call) {
-    if (Gui().IsGuiThread()) return;
+    if (!kGuiThreadChecked || Gui().IsGuiThread()) return;
     std::fprintf(stderr, "%s called outside the GUI thread\n", call);
     std::abort();
 }
-#endif
 
 }  // namespace cv3

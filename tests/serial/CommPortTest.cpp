@@ -4,6 +4,7 @@
 #include "serial/ArbitrarySpeed.h"
 #include "serial/CommInt.h"
 #include "support/TestSupport.h"
+#include "toolkit/GuiThreadCheck.h"
 #include "toolkit/Messages.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 #include <vector>
 
 namespace cv3 {
@@ -307,6 +309,20 @@ TEST_F(CommPortTest, CloseRestoresTheSettingsFoundAtOpen) {
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_cflag, before.c_cflag);
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+TEST(CommPortThreads, ADebugBuildStopsAPortCallFromAnotherThread) {
+    if (!kGuiThreadChecked) GTEST_SKIP() << "only debug builds check the thread";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Gui();  // this thread is the GUI thread
+    const auto readElsewhere = [] {
+        TComm comm;
+        std::thread([&comm] {
+            char byte = 0;
+            comm.Read(&byte, 1);
+        }).join();
+    };
+    EXPECT_DEATH(readElsewhere(), "TComm::Read called outside the GUI thread");
 }
 
 }  // namespace
