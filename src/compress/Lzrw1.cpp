@@ -1,7 +1,8 @@
 #include "compress/Lzrw1.h"
 
+#include "compress/ContainerFiles.h"
+#include "toolkit/ByteOrder.h"
 #include "toolkit/ScopeExit.h"
-#include "toolkit/AtomicFile.h"
 
 #include <algorithm>
 #include <limits>
@@ -18,15 +19,9 @@ constexpr const char* kLzrSizeMismatch =
     "Lzrw1 (decompression LZRW1/KH) : Original and compressed sizes do not match !";
 constexpr const char* kLzhSizeMismatch = "Lzrw1 (LZH decompression) : Original and compressed sizes do not match !";
 
-std::int32_t GetInt32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
+std::int32_t GetInt32(const std::uint8_t* p) { return static_cast<std::int32_t>(LoadLE32(p)); }
 
-void PutInt32(std::uint8_t* p, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+void PutInt32(std::uint8_t* p, std::int32_t value) { StoreLE32(p, static_cast<std::uint32_t>(value)); }
 
 }  // namespace
 
@@ -35,9 +30,8 @@ void PutInt32(std::uint8_t* p, std::int32_t value) {
 struct Tlzrw1::Io {
     TStream* in = nullptr;
     TStream* out = nullptr;
-    std::unique_ptr<TFileStream> inFile;
-    std::unique_ptr<AtomicFile> outFile;
-    std::unique_ptr<TFileStream> outFileStream;
+    std::unique_ptr<TInputFileStream> inFile;
+    std::unique_ptr<TOutputFileStream> outFile;
 };
 
 // GetBlock: hands the LZHUF coder the input, refilled 32768 bytes at a time.
@@ -151,19 +145,18 @@ void Tlzrw1::OpenStreams(Io& io) {
         io.out = OutputStream;
         return;
     }
-    io.inFile = std::make_unique<TFileStream>(InputFile);
+    io.inFile = std::make_unique<TInputFileStream>(InputFile);
     if (!io.inFile->IsOpen())
         throw ELzrw1Exception("Lzrw1 (de)compression : Failed to open input file : " + InputFile + " (" +
                               io.inFile->Failure() + ")");
     try {
-        io.outFile = std::make_unique<AtomicFile>(OutputFile);
+        io.outFile = std::make_unique<TOutputFileStream>(OutputFile);
     } catch (const std::exception& e) {
         throw ELzrw1Exception("Lzrw1 (de)compression : Failed to open output file : " + OutputFile + " (" + e.what() +
                               ")");
     }
-    io.outFileStream = std::make_unique<TFileStream>(io.outFile->fd());
     io.in = io.inFile.get();
-    io.out = io.outFileStream.get();
+    io.out = io.outFile.get();
 }
 
 void Tlzrw1::CloseStreams(Io& io) {
@@ -182,7 +175,7 @@ std::int64_t Tlzrw1::InputSize(const char* fileFailure, const char* streamFailur
         if (InputStream) size = InputStream->Size();
     } else {
         // The header states the size before the body: only a regular file has one to state.
-        TFileStream file(InputFile);
+        TInputFileStream file(InputFile);
         size = file.Size();
         reason = file.IsOpen() ? "larger than the container's 2147483647 bytes" : file.Failure();
     }
@@ -263,7 +256,8 @@ void Tlzrw1::LZrw1Compress(Io& io) {
         InSize += SRCSize;
         const std::uint16_t DSTSize =
             FLZR.Compression(SRCBuf->data(), DSTBuf->data(), static_cast<std::uint32_t>(SRCSize));
-        const std::uint8_t length[2] = {static_cast<std::uint8_t>(DSTSize), static_cast<std::uint8_t>(DSTSize >> 8)};
+        std::uint8_t length[2];
+        StoreLE16(length, DSTSize);
         WriteAll(io, length, 2);
         WriteAll(io, DSTBuf->data(), DSTSize);
         ShowProgress("LZRW1/KH");
@@ -277,7 +271,7 @@ void Tlzrw1::LZrw1Decompress(Io& io) {
     while (DSTSize == kBlock) {
         std::uint8_t length[2];
         ReadExactly(io, length, 2);
-        const std::uint32_t L = length[0] | static_cast<std::uint32_t>(length[1]) << 8;
+        const std::uint32_t L = LoadLE16(length);
         if (L > kLargestBlock) CheckRead(0, L);  // no coder writes such a block, nor does it fit the buffer
         ReadExactly(io, SRCBuf->data(), L);
         InSize += L + 2;

@@ -3,6 +3,8 @@
 // shorter than three blocks) Good.
 #include "compress/Lzrw1.h"
 
+#include "compress/ContainerFiles.h"
+
 #include "toolkit/ScopeExit.h"
 
 namespace cv3 {
@@ -27,12 +29,12 @@ TCompressMode Tlzrw1::GetBestMode() {
     Size = InputSize("Lzrw1 advise : can not get the size of : ", "Lzrw1 advise : can not get size of inputstream !");
 
     TStream* in = InputStream;
-    std::unique_ptr<TFileStream> file;
+    std::unique_ptr<TInputFileStream> file;
     if (UseStream) {
         if (InputStream->Seek(0, TSeekOrigin::Beginning) < 0)
             throw ELzrw1Exception("Lzrw1 edvise : can not initialize the input stream!");
     } else {
-        file = std::make_unique<TFileStream>(InputFile);
+        file = std::make_unique<TInputFileStream>(InputFile);
         if (!file->IsOpen()) throw ELzrw1Exception("Lzrw1 advise : can open input file : " + InputFile);
         in = file.get();
     }

@@ -1,12 +1,5 @@
 #include "compress/Stream.h"
 
-#include "toolkit/FileBytes.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <algorithm>
 #include <limits>
@@ -70,61 +63,6 @@ std::int64_t TBorrowedMemoryStream::Read(void* data, std::int64_t count) {
 std::vector<std::uint8_t> TMemoryStream::TakeBytes() {
     position_ = 0;
     return std::exchange(bytes_, {});
-}
-
-TFileStream::TFileStream(const std::filesystem::path& file) {
-    OpenedInput input = OpenRegularFile(file);
-    fd_ = input.fd;
-    failure_ = std::move(input.reason);
-}
-
-TFileStream::~TFileStream() {
-    // A file opened here is only read, so nothing is lost when closing it fails.
-    if (owned_ && fd_ >= 0) ::close(fd_);
-}
-
-std::int64_t TFileStream::Size() {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
-    return static_cast<std::int64_t>(st.st_size);
-}
-
-std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-    if (fd_ < 0) return -1;
-    const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
-    return static_cast<std::int64_t>(::lseek(fd_, static_cast<off_t>(offset), whence));
-}
-
-std::int64_t TFileStream::Read(void* data, std::int64_t count) {
-    if (fd_ < 0 || count < 0) return -1;
-    // Short reads of pipes and terminals are joined, so that fewer bytes always mean the end.
-    auto* p = static_cast<std::uint8_t*>(data);
-    std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(fd_, p + done, static_cast<std::size_t>(count - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        done += n;
-    }
-    return done;
-}
-
-std::int64_t TFileStream::Write(const void* data, std::int64_t count) {
-    if (fd_ < 0 || count < 0) return -1;
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd_, p + done, static_cast<std::size_t>(count - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        done += n;
-    }
-    return done;
 }
 
 }  // namespace cv3

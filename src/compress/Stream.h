@@ -1,5 +1,5 @@
-// TStream: the byte stream that the container reads and writes in stream mode, with a memory and a
-// file implementation.
+// TStream: the byte stream that the container reads and writes in stream mode, with its memory
+// implementations (the file ones, for file mode, are in compress/ContainerFiles.h).
 //
 // A stream has a size, a position, and reads and writes at the position. Failures are results, not
 // exceptions: the container turns them into its own messages.
@@ -8,9 +8,7 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace cv3 {
@@ -70,32 +68,6 @@ public:
 private:
     std::span<const std::uint8_t> bytes_;
     std::size_t position_ = 0;
-};
-
-// A stream over an open file descriptor.
-class TFileStream final : public TStream {
-public:
-    // Opens the regular file `file` for reading only (toolkit/FileBytes.h: a FIFO or device is
-    // refused, an open never blocks); IsOpen() tells whether that worked and Failure() why not.
-    explicit TFileStream(const std::filesystem::path& file);
-    // Uses `fd`, which stays the caller's: it is not closed.
-    explicit TFileStream(int fd) : fd_(fd), owned_(false) {}
-    ~TFileStream() override;
-    TFileStream(const TFileStream&) = delete;
-    TFileStream& operator=(const TFileStream&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-    const std::string& Failure() const { return failure_; }
-
-    std::int64_t Size() override;
-    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
-    std::int64_t Read(void* data, std::int64_t count) override;
-    std::int64_t Write(const void* data, std::int64_t count) override;
-
-private:
-    int fd_ = -1;
-    bool owned_ = true;
-    std::string failure_;
 };
 
 }  // namespace cv3

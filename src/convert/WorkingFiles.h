@@ -6,19 +6,20 @@
 // such a directory is refused. A directory is taken as others' to write when anyone may write it,
 // when its group may and is not the process's own, or when it belongs to another user (not root).
 //
-// While a WorkingFiles object lives it holds an exclusive flock on the current directory, so that
-// two pipelines in the same directory (in one process or in several) never overlap: the second waits
-// for the first, at most kWorkingFilesLockWait (a lock held longer, by a stalled pipeline or by anyone
-// who can open the directory, fails with a message naming the directory). Each file is written to a temporary file created exclusively in the directory and
-// renamed to its fixed name, so a symbolic link planted under that name is replaced, never followed.
+// While a WorkingFiles object lives it holds the current directory's lock (convert/DirectoryLock.h),
+// so that two pipelines in the same directory (in one process or in several) never overlap: the
+// second waits for the first, at most kWorkingFilesLockWait (a lock held longer, by a stalled
+// pipeline or by anyone who can open the directory, fails with a message naming the directory).
+// Each file is written to a temporary file created exclusively in the directory and renamed to its
+// fixed name (toolkit/AtomicFile.h), so a link planted under that name is replaced, never followed.
 // Every file written is removed when the object goes, on success and failure alike, and is listed for
 // removal on a fatal signal (toolkit/TemporaryNames.h).
 //
 // Thread safety: one object per pipeline; objects in different threads exclude each other.
 #pragma once
 
+#include "convert/DirectoryLock.h"
 #include "image/CfgDescriptor.h"
-
 #include "toolkit/TemporaryNames.h"
 
 #include <chrono>
@@ -51,7 +52,7 @@ public:
     void Write(const char* name, std::string_view text);
 
 private:
-    int directory_ = -1;
+    DirectoryLock lock_;
     std::vector<std::string> written_;
     std::vector<std::unique_ptr<TemporaryName>> listed_;
 };

@@ -1,5 +1,7 @@
 #include "image/ImageLayout.h"
 
+#include "toolkit/ByteOrder.h"
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -41,13 +43,12 @@ void PutByte(std::span<std::uint8_t> image, std::size_t pos, std::uint8_t value)
 
 void PutWordBE(std::span<std::uint8_t> image, std::size_t pos, std::uint16_t value) {
     CheckRoom(image.size(), pos, 2);
-    image[pos] = static_cast<std::uint8_t>(value >> 8);
-    image[pos + 1] = static_cast<std::uint8_t>(value);
+    StoreBE16(&image[pos], value);
 }
 
 void PutDWordBE(std::span<std::uint8_t> image, std::size_t pos, std::uint32_t value) {
     CheckRoom(image.size(), pos, 4);
-    for (int i = 0; i < 4; ++i) image[pos + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    StoreBE32(&image[pos], value);
 }
 
 std::uint8_t GetByte(std::span<const std::uint8_t> image, std::size_t pos) {
@@ -57,13 +58,12 @@ std::uint8_t GetByte(std::span<const std::uint8_t> image, std::size_t pos) {
 
 std::uint16_t GetWordBE(std::span<const std::uint8_t> image, std::size_t pos) {
     CheckRoom(image.size(), pos, 2);
-    return static_cast<std::uint16_t>(image[pos] << 8 | image[pos + 1]);
+    return LoadBE16(&image[pos]);
 }
 
 std::uint32_t GetDWordBE(std::span<const std::uint8_t> image, std::size_t pos) {
     CheckRoom(image.size(), pos, 4);
-    return std::uint32_t{image[pos]} << 24 | std::uint32_t{image[pos + 1]} << 16 |
-           std::uint32_t{image[pos + 2]} << 8 | image[pos + 3];
+    return LoadBE32(&image[pos]);
 }
 
 std::uint16_t Crc16(std::span<const std::uint8_t> bytes) {

@@ -1,5 +1,5 @@
-// Byte-level conventions shared by the receiver's two memory images: big-endian numbers, the CRC,
-// the sealed checksum and fixed-width name fields.
+// Byte-level conventions shared by the receiver's two memory images: big-endian numbers (range-checked
+// over toolkit/ByteOrder.h), the CRC, the sealed checksum and fixed-width name fields.
 //
 // The writers take an image as a span and a byte position in it; a position that does not leave
 // room for the value throws std::out_of_range, so a wrong offset can never write outside an image.

@@ -14,17 +14,18 @@
 // existing non-regular file (directory, socket, block device) is refused, never replaced.
 //
 // Failures throw std::runtime_error naming the target and the system's reason.
+//
+// The platform part (AtomicFile.<platform>.cpp) is the class and WrittenInPlace; the names it uses
+// and the sets of outputs are portable (AtomicFile.cpp, AtomicFileNames.h).
 #pragma once
 
 #include "toolkit/FileError.h"  // every writer reports its failures through it
-#include "toolkit/TemporaryNames.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -57,7 +58,6 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    int fd() const { return fd_; }
     const std::filesystem::path& target() const { return target_; }
 
     // Appends `size` bytes; throws naming the target on failure.
@@ -68,20 +68,10 @@ public:
     void Discard() noexcept;
 
 private:
-    void OpenTemporary();
-    void NameTemporary();
-    void Place();
-    void Fail(const char* what, int error);
+    struct Platform;  // the open file and its directory, as the platform holds them
 
     std::filesystem::path target_;
-    std::string name_;                    // the target's name in its directory
-    std::string temp_;                    // the temporary file's name there, once it has one
-    std::unique_ptr<TemporaryName> listed_;
-    int directory_ = -1;
-    int fd_ = -1;
-    bool inPlace_ = false;
-    bool keep_ = false;
-    bool committed_ = false;
+    std::unique_ptr<Platform> platform_;
 };
 
 }  // namespace cv3

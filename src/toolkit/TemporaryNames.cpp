@@ -1,8 +1,5 @@
 #include "toolkit/TemporaryNames.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -12,12 +9,6 @@ namespace {
 
 // Each slot holds a name allocated by the lister; the handler only reads it.
 std::array<std::atomic<char*>, kMaxTemporaryNames> g_names{};
-
-void RemoveAndDie(int signal) {
-    RemoveTemporaryNames();
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
 
 }  // namespace
 
@@ -44,14 +35,7 @@ void TemporaryName::Release() noexcept {
 
 void RemoveTemporaryNames() noexcept {
     for (auto& slot : g_names)
-        if (const char* name = slot.load()) ::unlink(name);
-}
-
-void InstallTemporaryCleanup() {
-    struct sigaction action {};
-    action.sa_handler = RemoveAndDie;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+        if (const char* name = slot.load()) RemoveListedFile(name);
 }
 
 }  // namespace cv3

@@ -6,6 +6,8 @@
 // calls InstallTemporaryCleanup() removes them on SIGTERM and SIGHUP; a library host keeps its own
 // signal handling. At most kMaxTemporaryNames names are listed at once; more are simply not listed.
 //
+// The platform part (TemporaryNames.<platform>.cpp) is InstallTemporaryCleanup and RemoveListedFile.
+//
 // Thread safety: names may be listed and released from any thread.
 #pragma once
 
@@ -34,7 +36,11 @@ private:
 // Unlinks every listed file; for a signal handler that is about to end the process.
 void RemoveTemporaryNames() noexcept;
 
-// SIGTERM and SIGHUP remove the listed files and then end the process as the signal would.
+// SIGTERM and SIGHUP remove the listed files and then end the process as the signal would (on
+// Windows: closing the console, logging off and shutting down).
 void InstallTemporaryCleanup();
+
+// Removes one file by name; async-signal-safe. For RemoveTemporaryNames.
+void RemoveListedFile(const char* file) noexcept;
 
 }  // namespace cv3

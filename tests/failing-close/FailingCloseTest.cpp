@@ -1,6 +1,7 @@
 // A close that fails (as on a network file system that reports a lost write only then) must fail
 // the commit and keep the old file. No local file system fails a close on demand, so this program
-// is linked with close() wrapped (tests/CMakeLists.txt) and fails the next close of a chosen file.
+// is linked with close() and fsync() wrapped (tests/CMakeLists.txt): once armed, the file synced
+// first is the one whose next close fails (a commit syncs its file, then closes it).
 #include "toolkit/AtomicFile.h"
 
 #include "support/TestSupport.h"
@@ -12,10 +13,20 @@
 #include <stdexcept>
 
 extern "C" int __real_close(int fd);
+extern "C" int __real_fsync(int fd);
 
 namespace {
+bool g_armed = false;
 int g_failingFd = -1;
 }  // namespace
+
+extern "C" int __wrap_fsync(int fd) {
+    if (g_armed) {
+        g_armed = false;
+        g_failingFd = fd;
+    }
+    return __real_fsync(fd);
+}
 
 extern "C" int __wrap_close(int fd) {
     if (fd != g_failingFd) return __real_close(fd);
@@ -39,7 +50,7 @@ TEST(AtomicFileClose, AFailingCloseFailsTheCommitAndKeepsTheOldFile) {
         if (!keep) test::WriteText(out, "old");
         AtomicFile file(out);
         file.Write("new", 3);
-        g_failingFd = file.fd();
+        g_armed = true;
         try {
             file.Commit();
             ADD_FAILURE() << "the commit succeeded";

@@ -3,9 +3,6 @@
 #include "gui/Windows.h"
 #include "toolkit/AtomicFile.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -22,15 +19,6 @@ std::vector<std::pair<int, Setup>>& Setups() {
 }
 
 int g_exitCode = kExitOk;
-volatile sig_atomic_t g_interrupted = 0;
-volatile sig_atomic_t g_cooperative = 0;
-
-void OnInterrupt(int) {
-    g_interrupted = 1;
-    if (g_cooperative) return;
-    RemoveTemporaryNames();
-    _exit(kExitInterrupted);
-}
 
 }  // namespace
 
@@ -43,27 +31,13 @@ void RegisterAll(CLI::App& tool) {
     for (const auto& [order, setup] : setups) setup(tool);
 }
 
-void InstallInterruptHandler() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    InstallTemporaryCleanup();
-    // A write past `ulimit -f` then fails with EFBIG and its usual message instead of killing cv3.
-    signal(SIGXFSZ, SIG_IGN);
-}
-
 void SetExitCode(int code) { g_exitCode = code; }
 int ExitCodeSet() { return g_exitCode; }
 
-void CatchInterrupts() { g_cooperative = 1; }
-bool Interrupted() { return g_interrupted != 0; }
 void RequireWindows() {
     if (!gui::UseWindows("cv3"))
         throw Failure("--gui: no display to show windows on (DISPLAY is not set, or its X server does not answer)");
 }
-
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void VariantOptions::AddTo(CLI::App& command, bool required, bool withSystemId) {
     auto* m = command.add_option("--menu", menu, "menu (EEPROM layout) variant, 0-6; other codes act as 3")
