@@ -1,5 +1,5 @@
 // Whether an output file can be created where it is to go, asked before work that would be lost if
-// it could not.
+// it could not. Wholly the platform's (OutputDirectory.<platform>.cpp).
 #pragma once
 
 #include <filesystem>
