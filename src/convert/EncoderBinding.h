@@ -7,7 +7,7 @@
 //  2. the platform's library search for the bare file name, but never one that includes the
 //     current directory: on POSIX only when LD_LIBRARY_PATH holds no empty or relative entry (those
 //     stand for the current directory), then the run path, the loader cache and the system
-//     directories; on Windows the system directory only.
+//     directories; on Windows the program's directory and the system directory.
 // The current directory is never searched: a library planted there would run with the user's rights.
 // The build puts the encoder beside the pipeline's library and cv3; the install rules put it beside
 // the pipeline's library, where an installed cv3 reaches it through its run path (step 2).
