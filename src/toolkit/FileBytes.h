@@ -47,15 +47,6 @@ private:
     std::string failure_;
 };
 
-// An input opened as described above as a POSIX file descriptor: `fd`, or -1 and why not
-// (`reason`, `openFailed` as for InputFile). For a reader that keeps a descriptor of its own.
-struct OpenedInput {
-    int fd = -1;
-    bool openFailed = false;
-    std::string reason;
-};
-OpenedInput OpenRegularFile(const std::filesystem::path& file);
-
 // Every byte of `file`, at most `largest` of them. Throws std::runtime_error ("cannot read <file>:
 // <reason>") when it cannot be opened or read, and ("<file>: larger than <largest> bytes, ...") when
 // it holds more.

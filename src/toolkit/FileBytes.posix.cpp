@@ -14,34 +14,25 @@ struct InputFile::Handle {
     int fd;
 };
 
-OpenedInput OpenRegularFile(const std::filesystem::path& file) {
-    OpenedInput input;
+InputFile::InputFile(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        input.openFailed = true;
-        input.reason = std::strerror(errno);
-        return input;
+        openFailed_ = true;
+        failure_ = std::strerror(errno);
+        return;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        input.reason = std::strerror(errno);
+        failure_ = std::strerror(errno);
     } else if (S_ISDIR(st.st_mode)) {
-        input.reason = std::strerror(EISDIR);
+        failure_ = std::strerror(EISDIR);
     } else if (!S_ISREG(st.st_mode)) {
-        input.reason = "not a regular file";
+        failure_ = "not a regular file";
     } else {
-        input.fd = fd;
-        return input;
+        handle_ = std::make_unique<Handle>(fd);
+        return;
     }
     ::close(fd);
-    return input;
-}
-
-InputFile::InputFile(const std::filesystem::path& file) {
-    OpenedInput input = OpenRegularFile(file);
-    openFailed_ = input.openFailed;
-    failure_ = std::move(input.reason);
-    if (input.fd >= 0) handle_ = std::make_unique<Handle>(input.fd);
 }
 
 InputFile::~InputFile() {

@@ -5,62 +5,38 @@
 #include "toolkit/Win32Error.h"
 
 #include <windows.h>
-#include <fcntl.h>
-#include <io.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace cv3 {
-namespace {
-
-// The open handle, or INVALID_HANDLE_VALUE with `failure` and `openFailed` set.
-HANDLE OpenRegular(const std::filesystem::path& file, std::string& failure, bool& openFailed) {
-    const HANDLE handle = CreateFileA(file.string().c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        openFailed = true;
-        failure = Win32Reason(GetLastError());
-        return handle;
-    }
-    // FILE_FLAG_BACKUP_SEMANTICS opens a directory too, so that it is named as one.
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        failure = "not a regular file";
-    } else if (!GetFileInformationByHandle(handle, &info)) {
-        failure = Win32Reason(GetLastError());
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        failure = std::strerror(EISDIR);
-    } else {
-        return handle;
-    }
-    CloseHandle(handle);
-    return INVALID_HANDLE_VALUE;
-}
-
-}  // namespace
-
 struct InputFile::Handle {
     HANDLE file;
 };
 
-OpenedInput OpenRegularFile(const std::filesystem::path& file) {
-    OpenedInput input;
-    const HANDLE handle = OpenRegular(file, input.reason, input.openFailed);
-    if (handle == INVALID_HANDLE_VALUE) return input;
-    input.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (input.fd < 0) {
-        input.reason = std::strerror(errno);
-        CloseHandle(handle);
-    }
-    return input;
-}
-
 InputFile::InputFile(const std::filesystem::path& file) {
-    const HANDLE handle = OpenRegular(file, failure_, openFailed_);
-    if (handle != INVALID_HANDLE_VALUE) handle_ = std::make_unique<Handle>(handle);
+    const HANDLE handle = CreateFileA(file.string().c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        openFailed_ = true;
+        failure_ = Win32Reason(GetLastError());
+        return;
+    }
+    // FILE_FLAG_BACKUP_SEMANTICS opens a directory too, so that it is named as one.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        failure_ = "not a regular file";
+    } else if (!GetFileInformationByHandle(handle, &info)) {
+        failure_ = Win32Reason(GetLastError());
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        failure_ = std::strerror(EISDIR);
+    } else {
+        handle_ = std::make_unique<Handle>(handle);
+        return;
+    }
+    CloseHandle(handle);
 }
 
 InputFile::~InputFile() {
