@@ -28,13 +28,6 @@ void StderrMessageSink::ErrorBox(std::string_view text) { Write("error", text); 
 void StderrMessageSink::WarningBox(std::string_view text) { Write("warning", text); }
 void StderrMessageSink::Note(std::string_view text) { Write("note", text); }
 
-std::vector<std::string> RecordingMessageSink::Texts(Message::Kind kind) const {
-    std::vector<std::string> out;
-    for (const auto& m : messages)
-        if (m.kind == kind) out.push_back(m.text);
-    return out;
-}
-
 MessageSink& Messages() {
     MessageSink* sink = g_sink.load(std::memory_order_acquire);
     return sink ? *sink : DefaultSink();

@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace cv3 {
 
@@ -38,24 +37,6 @@ public:
 private:
     void Write(std::string_view kind, std::string_view text);
     std::string program_;
-};
-
-// Keeps every message, for tests.
-class RecordingMessageSink final : public MessageSink {
-public:
-    struct Message {
-        enum class Kind { Error, Warning, Note } kind;
-        std::string text;
-    };
-    void ErrorBox(std::string_view text) override { Add(Message::Kind::Error, text); }
-    void WarningBox(std::string_view text) override { Add(Message::Kind::Warning, text); }
-    void Note(std::string_view text) override { Add(Message::Kind::Note, text); }
-
-    std::vector<std::string> Texts(Message::Kind kind) const;
-    std::vector<Message> messages;
-
-private:
-    void Add(Message::Kind kind, std::string_view text) { messages.push_back({kind, std::string(text)}); }
 };
 
 // The sink in force; the default is a StderrMessageSink for "CV3Dll".

@@ -3,6 +3,7 @@
 
 #include "channel/TnfReader.h"
 #include "channel/TnfTestSupport.h"
+#include "support/RecordingMessageSink.h"
 #include "support/TestSupport.h"
 #include "toolkit/Messages.h"
 

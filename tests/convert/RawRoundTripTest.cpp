@@ -12,6 +12,7 @@
 #include "image/ReceiverImages.h"
 #include "channel/TnfWriter.h"
 #include "image/UploadedImage.h"
+#include "support/RecordingMessageSink.h"
 #include "support/TestSupport.h"
 #include "support/UploadFile.h"
 #include "toolkit/Messages.h"

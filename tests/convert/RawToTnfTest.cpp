@@ -5,6 +5,7 @@
 #include "image/MenuConfigImage.h"
 #include "image/MenuLayout.h"
 #include "support/RawTestImages.h"
+#include "support/RecordingMessageSink.h"
 #include "support/TestSupport.h"
 #include "toolkit/Messages.h"
 

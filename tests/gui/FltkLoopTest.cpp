@@ -1,6 +1,7 @@
 #include "GuiTest.h"
 
 #include "support/LoopGuard.h"
+#include "support/RecordingMessageSink.h"
 #include "toolkit/Messages.h"
 
 #include <atomic>

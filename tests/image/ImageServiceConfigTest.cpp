@@ -1,6 +1,7 @@
 #include "image/ServiceConfigImage.h"
 
 #include "support/ImageTestModels.h"
+#include "support/RecordingMessageSink.h"
 #include "image/ImageLayout.h"
 #include "toolkit/Messages.h"
 

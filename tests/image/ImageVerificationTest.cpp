@@ -1,6 +1,7 @@
 #include "image/ImageVerification.h"
 
 #include "support/ImageTestModels.h"
+#include "support/RecordingMessageSink.h"
 #include "image/MenuConfigImage.h"
 #include "image/ServiceConfigImage.h"
 #include "toolkit/Messages.h"

@@ -4,6 +4,7 @@
 
 #include "convert/RawToTnf.h"
 #include "channel/TnfReader.h"
+#include "support/RecordingMessageSink.h"
 #include "support/TestSupport.h"
 #include "support/UploadFile.h"
 #include "toolkit/Messages.h"

@@ -4,6 +4,7 @@
 #include "interface/Boundary.h"
 #include "interface/TransferExport.h"
 #include "emulator/ReceiverEmulator.h"
+#include "support/RecordingMessageSink.h"
 #include "support/TestSupport.h"
 #include "toolkit/Messages.h"
 

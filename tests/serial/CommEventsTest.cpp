@@ -1,5 +1,6 @@
 // The event thread and the hand-over: what reaches OnRxChar, and what happens around Close.
 #include "support/PtyPair.h"
+#include "support/RecordingMessageSink.h"
 
 #include "serial/CommInt.h"
 #include "toolkit/GuiLoop.h"

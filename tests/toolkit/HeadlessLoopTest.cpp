@@ -1,4 +1,5 @@
 #include "support/LoopGuard.h"
+#include "support/RecordingMessageSink.h"
 #include "toolkit/HeadlessLoop.h"
 #include "toolkit/Messages.h"
 #include "toolkit/Timer.h"

@@ -1,6 +1,7 @@
 // The dialogs over a real port (a pseudo-terminal): how a transfer ends when it cannot start, when
 // the receiver is silent or goes away, and when it is cancelled.
 #include "support/PtyPair.h"
+#include "support/RecordingMessageSink.h"
 #include "support/TransferFakes.h"
 
 #include "transfer/TransferDialog.h"
