@@ -6,10 +6,10 @@
 // The machine follows the dialog's handlers one for one; there is no time-out. It acts only through
 // the line and the view it is given, and reads the file it is given just before each chunk goes out.
 //
-// Differences from the receiver's original PC program, on purpose: the caller opens the file
-// read-only before the port and does not start the transfer when that fails (so the receiver is never
-// sent bytes that are not the file's); a request reaching past the end of the file is served with
-// 0xFF (erased flash) for the missing part, with one warning; a read error ends the download in the
+// What the machine guarantees beyond the conversation itself: the caller opens the file read-only
+// before the port and does not start the transfer when that fails (so the receiver is never sent
+// bytes that are not the file's); a request reaching past the end of the file is served with 0xFF
+// (erased flash) for the missing part, with one warning; a read error ends the download in the
 // error box.
 //
 // Thread-safety: one thread (the GUI thread) at a time.

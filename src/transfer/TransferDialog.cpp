@@ -29,8 +29,8 @@ class TransferDialog::Line final : public TransferLine {
 public:
     Line(TComm& comm, TransferLineObserver* observer) : comm_(comm), observer_(observer) {}
     void Write(const std::uint8_t* data, std::size_t size) override {
-        // A write that times out is not examined, as on the original line: the receiver's silence
-        // then brings the time-out.
+        // A write that times out is not examined: the receiver's silence then brings the time-out,
+        // which is the one way a lost answer is noticed.
         if (size == 0) return;
         comm_.Write(data, static_cast<int>(size));
         if (observer_) observer_->Written(size);

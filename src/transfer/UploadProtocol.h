@@ -7,7 +7,7 @@
 // received bytes to the step handlers, `Timer1Timer` is the 10 s time-out with its retry. It acts
 // only through the line, the view and the timer it is given.
 //
-// Differences from the receiver's original PC program, on purpose:
+// What the machine guarantees beyond the conversation itself:
 // - the image file is written (atomically) as soon as the last block's ETX has arrived, before the
 //   closing frame, so losing the receiver's answer to the closing frame does not lose the upload;
 //   when the closing frame's retry goes unanswered as well, the upload ends complete, with a warning;
