@@ -35,7 +35,7 @@ void Setup(CLI::App& tool) {
     command->callback([options] { Run(*options); });
 }
 
-const Registrar registrar(61, Setup);
+const Registrar registrar(72, Setup);
 
 }  // namespace
 }  // namespace cv3::cli

@@ -80,7 +80,7 @@ void Setup(CLI::App& tool) {
     });
 }
 
-const Registrar registrar(60, Setup);
+const Registrar registrar(71, Setup);
 
 }  // namespace
 }  // namespace cv3::cli
