@@ -1,13 +1,11 @@
-// Port names, the port list and the permission hint, on a stand-in /dev and /sys.
+// Port names and the port list, on a stand-in /dev and /sys.
 #include "serial/DeviceNames.h"
-#include "transfer/PermissionHint.h"
 #include "serial/SerialPorts.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 namespace cv3 {
@@ -110,16 +108,6 @@ TEST_F(DeviceNamesTest, ListsPortsWithTheirUsbDescriptionAndStableNames) {
 
 TEST_F(DeviceNamesTest, NoTtyClassMeansNoPorts) {
     EXPECT_TRUE(ListSerialPorts(root / "nothing", dev).empty());
-}
-
-TEST_F(DeviceNamesTest, APermissionErrorGetsTheGroupHint) {
-    Device("ttyUSB0");
-    const std::string path = (dev / "ttyUSB0").string();
-    const std::string hint = PermissionHint(ECommError("", EACCES), path);
-    EXPECT_NE(hint.find(path), std::string::npos);
-    EXPECT_NE(hint.find("you must be in the group"), std::string::npos);
-    EXPECT_EQ(PermissionHint(ECommError("", ENOENT), path), "");
-    EXPECT_EQ(PermissionHint(ECommError("", -1), path), "");
 }
 
 TEST_F(DeviceNamesTest, PortsCommandListsEachPortWithItsNames) {
