@@ -1,5 +1,7 @@
 # A thin wrapper over CMake: `make test` and `make demo` work on a fresh machine.
 JOBS ?= $(shell nproc)
+# WERROR=ON (set by .ci/run) makes every compiler warning an error.
+WERROR ?= OFF
 
 .PHONY: all deps build release package test tsan demo bench fuzz-smoke clean
 
@@ -8,8 +10,9 @@ all: release
 deps:
 	@bash scripts/install-deps.sh
 
+# The release build (and so the demo and the package) builds cv3 and the libraries, no tests.
 release: deps
-	cmake --preset release >/dev/null
+	cmake --preset release -DCV3_BUILD_TESTS=OFF >/dev/null
 	cmake --build build/release -j $(JOBS)
 
 # The Debian package, build/release/cv3_<version>_<arch>.deb.
@@ -18,7 +21,7 @@ package: release
 
 # Tests run under AddressSanitizer and UndefinedBehaviorSanitizer.
 test: deps
-	cmake --preset asan >/dev/null
+	cmake --preset asan -DCV3_WERROR=$(WERROR) >/dev/null
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
 
@@ -27,7 +30,7 @@ test: deps
 # report fails the run.
 TSAN_ROOMS = toolkit|serial|transfer|emulator|gui|e2e|interface
 tsan: deps
-	cmake --preset tsan >/dev/null
+	cmake --preset tsan -DCV3_WERROR=$(WERROR) >/dev/null
 	cmake --build build/tsan -j $(JOBS)
 	rm -rf build/tsan/reports && mkdir -p build/tsan/reports
 	cd build/tsan || exit 1; status=0; \
@@ -45,7 +48,7 @@ bench: deps
 	bash scripts/bench.sh build/bench/bin
 
 fuzz-smoke: deps
-	cmake --preset fuzz >/dev/null
+	cmake --preset fuzz -DCV3_WERROR=$(WERROR) >/dev/null
 	cmake --build build/fuzz -j $(JOBS) --target fuzzers
 	bash scripts/fuzz-smoke.sh build/fuzz/bin
 
