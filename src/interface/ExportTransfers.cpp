@@ -1,6 +1,5 @@
 // The two transfer exports: each runs its dialog modally and returns the modal result, always 2.
 #include "CV3Dll.h"
-#include "gui/TransferWindowRun.h"
 #include "gui/Windows.h"
 #include "interface/Boundary.h"
 #include "interface/TransferExport.h"
@@ -10,8 +9,9 @@ namespace {
 // In its window when the host has a display (a person can cancel it there), else headless.
 template <typename Dialog>
 int32_t ShowDialog(Dialog& dialog) {
-    if (!cv3::gui::WindowsInUse()) return cv3::RunTransferExport(dialog);
-    return cv3::ReportTransferOutcome(cv3::gui::ShowTransferWindow(dialog));
+    if (cv3::gui::Windows* windows = cv3::gui::WindowsInUse())
+        return cv3::ReportTransferOutcome(windows->ShowTransferWindow(dialog));
+    return cv3::RunTransferExport(dialog);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The exports that carry no operation of their own subsystem.
 #include "CV3Dll.h"
-#include "gui/AboutBox.h"
 #include "gui/Windows.h"
 #include "toolkit/About.h"
 #include "interface/Boundary.h"
@@ -8,7 +7,10 @@
 extern "C" {
 
 int32_t TAVAbout(void) {
-    return cv3::Guarded<int32_t>(2, [] { return cv3::gui::WindowsInUse() ? cv3::gui::ShowAboutBox() : cv3::ShowAbout(); });
+    return cv3::Guarded<int32_t>(2, [] {
+        if (cv3::gui::Windows* windows = cv3::gui::WindowsInUse()) return windows->ShowAboutBox();
+        return cv3::ShowAbout();
+    });
 }
 
 void UploadSystemID(unsigned char, unsigned char, const char*) { cv3::BeginExportCall(); }

@@ -1,7 +1,6 @@
 // cv3 about: the about text and version, or with --gui the library's about box.
 #include "Command.h"
 
-#include "gui/AboutBox.h"
 #include "gui/Windows.h"
 #include "toolkit/About.h"
 
@@ -19,8 +18,7 @@ void Run(const AboutOptions& options) {
         std::printf("%s %s\n", kAboutCaption, Version());
         return;
     }
-    RequireWindows();
-    gui::ShowAboutBox();
+    RequireWindows().ShowAboutBox();
 }
 
 void Setup(CLI::App& tool) {

@@ -34,9 +34,10 @@ void RegisterAll(CLI::App& tool) {
 void SetExitCode(int code) { g_exitCode = code; }
 int ExitCodeSet() { return g_exitCode; }
 
-void RequireWindows() {
-    if (!gui::UseWindows("cv3"))
-        throw Failure("--gui: no display to show windows on (DISPLAY is not set, or its X server does not answer)");
+gui::Windows& RequireWindows() {
+    gui::Windows* windows = gui::UseWindows("cv3");
+    if (!windows) throw Failure(std::string("--gui: ") + gui::NoWindowsReason());
+    return *windows;
 }
 
 void VariantOptions::AddTo(CLI::App& command, bool required, bool withSystemId) {

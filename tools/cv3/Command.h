@@ -14,6 +14,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace cv3::gui {
+class Windows;
+}
+
 namespace cv3::cli {
 
 enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitInterrupted = 130 };
@@ -80,8 +84,9 @@ bool Interrupted();
 void CatchInterrupts();
 
 // For --gui: switches cv3 over to windows (the transfer windows, the about box, real error and
-// warning boxes; notes stay on stderr). Throws Failure when no display can be opened.
-void RequireWindows();
+// warning boxes; notes stay on stderr) and returns them (gui/Windows.h). Throws Failure when no
+// display can be opened.
+gui::Windows& RequireWindows();
 
 // Whether stderr is a terminal: progress is drawn only then, unless forced.
 bool StderrIsTerminal();

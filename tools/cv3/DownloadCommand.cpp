@@ -2,7 +2,7 @@
 #include "Command.h"
 #include "TransferRun.h"
 
-#include "gui/TransferWindowRun.h"
+#include "gui/Windows.h"
 #include "transfer/TransferInFile.h"
 
 #include <cstdio>
@@ -22,7 +22,7 @@ void Run(const Options& o) {
     DownloadDialog dialog;
     o.line.Apply(dialog);
     dialog.SetFileName(o.file);
-    const TransferOutcome outcome = RunTransfer(dialog, o.line, size, [&dialog] { return gui::ShowTransferWindow(dialog); });
+    const TransferOutcome outcome = RunTransfer(dialog, o.line, size, [&dialog] { return RequireWindows().ShowTransferWindow(dialog); });
     EndUnlessCompleted(outcome, "the receiver did not get the whole file");
     if (outcome.state == TransferOutcome::State::Completed) std::printf("%s: sent to the receiver\n", o.file.c_str());
 }

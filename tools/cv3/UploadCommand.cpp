@@ -2,9 +2,9 @@
 #include "Command.h"
 #include "TransferRun.h"
 
+#include "gui/Windows.h"
 #include "image/DefineValues.h"
 #include "image/RawCheck.h"
-#include "gui/TransferWindowRun.h"
 
 #include <cstdio>
 
@@ -46,7 +46,7 @@ void Run(const Options& o) {
     o.line.Apply(dialog);
     dialog.SetFileName(o.out);
     dialog.SetTimeout(std::chrono::milliseconds(o.timeoutMs));
-    const TransferOutcome outcome = RunTransfer(dialog, o.line, kUploadImageSize, [&dialog] { return gui::ShowTransferWindow(dialog); });
+    const TransferOutcome outcome = RunTransfer(dialog, o.line, kUploadImageSize, [&dialog] { return RequireWindows().ShowTransferWindow(dialog); });
     EndUnlessCompleted(outcome, dialog.ImageWritten() ? o.out + " is complete" : "nothing was written");
     if (outcome.state != TransferOutcome::State::Completed) return;
     std::printf("%s: %d bytes uploaded\n", o.out.c_str(), kUploadImageSize);
