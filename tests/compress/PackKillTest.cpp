@@ -83,7 +83,9 @@ TEST(PackKill, ASignalAtAnyMomentLeavesNoLitterAndTheEarlierOutputIntact) {
             if (fs::exists(dir / "out.v3")) {
                 expected.insert("out.v3");
                 const std::vector<std::uint8_t> out = test::ReadBytes(dir / "out.v3");
-                if (out != earlier) EXPECT_EQ(DecompressBuffer(out), input) << "a damaged output";
+                if (out != earlier) {
+                    EXPECT_EQ(DecompressBuffer(out), input) << "a damaged output";
+                }
             } else {
                 EXPECT_FALSE(replacing) << "the earlier output is gone";
             }
