@@ -133,7 +133,7 @@ TransferOutcome TransferDialog::ShowModal(TransferView& view) {
     } catch (const ECommError& e) {
         const std::string path = Comm1.DevicePath();
         const std::string hint = PermissionHint(e, path);
-        protocol_->Abandon(std::string(e.what()) + "\rPort: " + Comm1.DeviceName() +
+        protocol_->Abandon(std::string(e.what()) + PortErrorMeaning(e) + "\rPort: " + Comm1.DeviceName() +
                            (path == Comm1.DeviceName() ? "" : " (" + path + ")") + (hint.empty() ? "" : "\r" + hint));
     }
     if (!protocol_->Ended()) {

@@ -43,11 +43,11 @@ TEST(TnfCommand, WrongHeaderFailsAndWritesNothing) {
     const auto check = RunCv3({"tnf", "check", (dir / "bad.tnf").string()});
     EXPECT_EQ(check.exitCode, 1);
     EXPECT_EQ(check.out, "");
-    EXPECT_EQ(check.err, "cv3: error: Corrupt data table..\n");
+    EXPECT_EQ(check.err, "cv3: " + (dir / "bad.tnf").string() + ": Corrupt data table..\n");
 
     const auto normalize = RunCv3({"tnf", "normalize", "bad.tnf", "out.tnf"}, dir.path());
     EXPECT_EQ(normalize.exitCode, 1);
-    EXPECT_EQ(normalize.err, "cv3: error: Corrupt data table..\n");
+    EXPECT_EQ(normalize.err, "cv3: bad.tnf: Corrupt data table..\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.tnf"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
 }
@@ -63,8 +63,8 @@ TEST(TnfCommand, FailuresAreReportedWithExitCodes) {
         std::string errContains;
     };
     const Case cases[] = {
-        {{"tnf", "check", "missing.tnf"}, 1, "cv3: error: cannot read missing.tnf: No such file or directory"},
-        {{"tnf", "check", "bad-number.tnf"}, 1, "cv3: error: 'fast' is not a valid integer value (line 3)"},
+        {{"tnf", "check", "missing.tnf"}, 1, "cv3: missing.tnf: No such file or directory\n"},
+        {{"tnf", "check", "bad-number.tnf"}, 1, "cv3: bad-number.tnf:3: 'fast' is not a valid integer value\n"},
         {{"tnf", "normalize", "bad-number.tnf", "new.tnf"}, 1, "not a valid integer value"},
         {{"tnf", "normalize", small, "old.tnf"}, 1, "old.tnf already exists (use --force to overwrite it)"},
         {{"tnf", "normalize", small, "no-dir/out.tnf"}, 1, "no-dir/out.tnf"},

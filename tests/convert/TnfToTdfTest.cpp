@@ -116,16 +116,16 @@ TEST(TnfToTdf, AFailureLeavesNoWorkingFileAndKeepsTheOldOutput) {
         std::string error;
     } cases[] = {
         // The recording stand-in would replace out.tdf if it were called.
-        {"wrong header", "[SOME OTHER FILE]\r\n", "recording", "out.tdf", "cv3: error: Corrupt data table.."},
-        {"missing input", "", nullptr, "out.tdf", "cannot read in.tnf: No such file or directory"},
+        {"wrong header", "[SOME OTHER FILE]\r\n", "recording", "out.tdf", "cv3: in.tnf: Corrupt data table.."},
+        {"missing input", "", nullptr, "out.tdf", "cv3: in.tnf: No such file or directory\n"},
         {"number that does not convert", "[CALVORA V3 FILE]\r\n[FAVORITE]\r\n0\t0\t17 \r\n", nullptr, "out.tdf",
-         "'17 ' is not a valid integer value (line 3)"},
+         "cv3: in.tnf:3: '17 ' is not a valid integer value\n"},
         {"no encoder library", test::ReadText(test::ExamplePath("small.tnf")), "", "out.tdf",
          "cannot load the download-file encoder: not in "},
         {"library without EncodeTDF", test::ReadText(test::ExamplePath("small.tnf")), "no-entry", "out.tdf",
          "cannot load the download-file encoder: libzvrdll12.so has no EncodeTDF"},
-        {"encoder fails", test::ReadText(test::ExamplePath("small.tnf")), nullptr, "missing/out.tdf",
-         "cv3: error: cannot create missing/out.tdf: No such file or directory"},
+        {"no directory for the output", test::ReadText(test::ExamplePath("small.tnf")), nullptr, "missing/out.tdf",
+         "cv3: missing/out.tdf: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

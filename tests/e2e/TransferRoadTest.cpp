@@ -173,15 +173,15 @@ TEST(TransferRefusals, AreNamedBeforeThePortOpens) {
         {{"upload", (dir / "exists.raw").string(), "--port", port, "--speed", "115200"}, 1,
          (dir / "exists.raw").string() + " already exists (use --force to overwrite it)"},
         {{"download", (dir / "missing.tdf").string(), "--port", port, "--speed", "9600"}, 1,
-         "cannot read " + (dir / "missing.tdf").string() + ": No such file or directory"},
+         "cv3: " + (dir / "missing.tdf").string() + ": No such file or directory\n"},
         {{"download", dir.path().string(), "--port", port, "--speed", "9600"}, 1,
-         "cannot read " + dir.path().string() + ": Is a directory"},
+         "cv3: " + dir.path().string() + ": Is a directory\n"},
         {{"upload", (dir / "no/new.raw").string(), "--port", port, "--speed", "9600"}, 1,
-         "cannot create " + (dir / "no/new.raw").string() + ": No such file or directory"},
+         "cv3: " + (dir / "no/new.raw").string() + ": No such file or directory\n"},
         {{"upload", (dir / "new.raw").string(), "--port", port, "--speed", "4800"}, 2, "--speed"},
         {{"upload", (dir / "new.raw").string(), "--port", port, "--speed", "9600", "--menu", "1"}, 2, "--flash"},
         {{"upload", (dir / "new.raw").string(), "--port", port, "--speed", "9600"}, 1,
-         "Error accessing Communication port..\nPlease check your Comm. port. (Error: 2) \nPort: " + port},
+         "Error accessing Communication port..\nPlease check your Comm. port. (Error: 2) No such file or directory\nPort: " + port},
     };
     for (const Case& c : cases) {
         const auto result = RunCv3(c.args);

@@ -50,7 +50,7 @@ TEST_F(RawCommand, Raw2TnfNamesAMissingInputAndWritesNothing) {
     const auto r = RunCv3({"raw2tnf", (dir / "nothing.raw").string(), (dir / "out.tnf").string(), "--menu", "3",
                            "--flash", "1"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("cv3: error: cannot open " + (dir / "nothing.raw").string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cv3: " + (dir / "nothing.raw").string() + ": No such file or directory\n"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "out.tnf"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(RawCommand, CheckReportsAShortFileAndNamesAMissingOne) {
     const auto missing = dir / "nothing.raw";
     auto r = RunCv3({"raw", "check", missing.string(), "--menu", "3", "--flash", "1"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("cv3: error: cannot open " + missing.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cv3: " + missing.string() + ": No such file or directory\n"), std::string::npos) << r.err;
 
     // The file ends where the copy of the ctl block begins: the copy reads as erased flash.
     const TDefineValues d = SetupDefineValue(1);
@@ -161,7 +161,7 @@ TEST_F(RawCommand, UploadFileLaysBuilderImagesOut) {
     const auto r2 = RunCv3({"raw", "upload-file", config.string(), dir.path().string(), (dir / "x.raw").string(),
                             "--flash", "1"});
     EXPECT_EQ(r2.exitCode, 1);
-    EXPECT_NE(r2.err.find("cv3: error: cannot read " + dir.path().string() + ": Is a directory"), std::string::npos)
+    EXPECT_NE(r2.err.find("cv3: " + dir.path().string() + ": Is a directory\n"), std::string::npos)
         << r2.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.raw"));
 }

@@ -37,7 +37,7 @@ TEST_F(TransferExportBody, FailuresAreTheLastError) {
     upload.SetFileName(dir / "up.raw");
     BeginExportCall();
     EXPECT_EQ(RunTransferExport(upload), 2);
-    EXPECT_EQ(LastError(), std::string(kErrorAccessingPort) + " (Error: 2) \rPort: " + (dir / "no-tty").string());
+    EXPECT_EQ(LastError(), std::string(kErrorAccessingPort) + " (Error: 2) No such file or directory\rPort: " + (dir / "no-tty").string());
 
     DownloadDialog download;
     download.SetPort((dir / "no-tty").string(), br9600);

@@ -65,7 +65,7 @@ TransferHostCases::TransferHostCases(const fs::path& dir) : dir_(dir), devices_(
     using Port = TransferHostCase::Port;
     fs::create_directory(devices_);
     WriteText(dir / "short.tdf", "abcd");
-    const std::string missingPort = std::string(kErrorAccessingPort) + " (Error: 2) \rPort: Com1 (" +
+    const std::string missingPort = std::string(kErrorAccessingPort) + " (Error: 2) No such file or directory\rPort: Com1 (" +
                                     (devices_ / "ttyS0").string() + ")";
     const std::string gone = "The serial device Com1 (" + (devices_ / "ttyUSB0").string() + ") has gone away";
     cases_ = {

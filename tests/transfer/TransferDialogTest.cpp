@@ -72,7 +72,7 @@ TEST_F(TransferDialogRun, APortThatCannotBeOpenedEndsItInTheErrorBox) {
     dialog.SetFileName(dir / "up.raw");
     const TransferOutcome outcome = Run(dialog);
     EXPECT_EQ(outcome.state, State::Failed);
-    EXPECT_EQ(outcome.message, std::string(kErrorAccessingPort) + " (Error: 2) \rPort: " + (dir / "no-tty").string());
+    EXPECT_EQ(outcome.message, std::string(kErrorAccessingPort) + " (Error: 2) No such file or directory\rPort: " + (dir / "no-tty").string());
     EXPECT_EQ(view.errors, std::vector<std::string>{outcome.message});
     EXPECT_EQ(view.closes, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "up.raw"));

@@ -16,11 +16,12 @@ struct AdviseOptions {
 void Setup(CLI::App& tool) {
     auto options = std::make_shared<AdviseOptions>();
     auto* advise = tool.add_subcommand("advise", "print the coding the mode advice recommends for a file");
-    advise->add_option("IN", options->input, "file to examine")->required()->check(CLI::ExistingFile);
+    advise->add_option("IN", options->input, "file to examine")->required();
     advise->add_option("--threshold", options->threshold,
                        "the fast coding is recommended when it shrinks the samples below this percentage")
         ->capture_default_str();
     advise->callback([options] {
+        RequireReadable(options->input);
         Tlzrw1 lzrw1;
         lzrw1.InputFile = options->input;
         lzrw1.Threshold = options->threshold;

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,23 @@ namespace {
 std::vector<std::pair<int, Setup>>& Setups() {
     static std::vector<std::pair<int, Setup>> setups;
     return setups;
+}
+
+// Decimal or 0x-hexadecimal within 32 bits; nothing otherwise.
+std::optional<std::uint32_t> ParseSystemId(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = text.c_str() + (hex ? 2 : 0);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(digits, &end, hex ? 16 : 10);
+    if (text.empty() || *digits == '\0' || *digits == '-' || *digits == '+' || *end != '\0' || errno == ERANGE ||
+        value > 0xFFFFFFFFull)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+std::string FileFailureText(const std::string& file, const std::string& message, int line) {
+    return file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + message;
 }
 
 int g_exitCode = kExitOk;
@@ -54,7 +74,12 @@ void VariantOptions::AddTo(CLI::App& command, bool required, bool withSystemId) 
         ->capture_default_str();
     if (withSystemId)
         command.add_option("--system-id", systemId, "receiver system identifier, decimal or 0x-hex")
-            ->capture_default_str();
+            ->capture_default_str()
+            ->check(CLI::Validator(
+                [](const std::string& text) {
+                    return ParseSystemId(text) ? std::string() : "not a 32-bit number (decimal or 0x-hex): " + text;
+                },
+                "ID"));
 }
 
 void ConversionOptions::AddTo(CLI::App& command, const std::string& inHelp, const std::string& outHelp,
@@ -65,22 +90,39 @@ void ConversionOptions::AddTo(CLI::App& command, const std::string& inHelp, cons
     AddForce(command, force);
 }
 
-std::uint32_t VariantOptions::SystemId() const {
-    const bool hex = systemId.size() > 2 && systemId[0] == '0' && (systemId[1] == 'x' || systemId[1] == 'X');
-    const char* digits = systemId.c_str() + (hex ? 2 : 0);
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(digits, &end, hex ? 16 : 10);
-    if (systemId.empty() || *digits == '\0' || *digits == '-' || *digits == '+' || *end != '\0' ||
-        errno == ERANGE || value > 0xFFFFFFFFull)
-        throw Failure("--system-id: not a 32-bit number: " + systemId);
-    return static_cast<std::uint32_t>(value);
+void ConversionOptions::Check() const {
+    RequireReadable(in);
+    RequireOutputDirectory(out);
+    RefuseExisting(out, force);
+}
+
+std::uint32_t VariantOptions::SystemId() const { return ParseSystemId(systemId).value_or(0); }
+
+FileFailure::FileFailure(const std::string& file, const std::string& message, int line)
+    : Failure(FileFailureText(file, message, line)) {}
+
+void RequireReadable(const std::string& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) throw FileFailure(file, std::strerror(EISDIR));
+    // Opening a FIFO would wait for its writer; the command reads it and says what it finds.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return;
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    if (!stream) throw FileFailure(file, std::strerror(errno));
+    std::fclose(stream);
+}
+
+void RequireOutputDirectory(const std::filesystem::path& output) {
+    const std::filesystem::path parent = output.parent_path();
+    std::error_code ec;
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+        throw FileFailure(output.string(), std::strerror(std::filesystem::exists(parent, ec) ? ENOTDIR : ENOENT));
 }
 
 void RefuseExisting(const std::filesystem::path& output, bool force) {
     if (force) return;
-    if (WrittenInPlace(output)) return;  // nothing there is overwritten
     std::error_code ec;
+    if (WrittenInPlace(output)) return;  // nothing there is overwritten
     if (std::filesystem::exists(std::filesystem::symlink_status(output, ec)))
         throw Failure(output.string() + " already exists (use --force to overwrite it)");
     KeepExisting(output);

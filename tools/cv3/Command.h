@@ -2,7 +2,8 @@
 //
 // Each subcommand lives in its own file and registers itself with a static `Registrar`; main() adds
 // them in order. A subcommand reports failure by throwing (`Failure` or any std::exception): main()
-// prints "cv3: error: <message>" and exits 1. Reports go to stdout; errors, warnings and progress go
+// prints "cv3: error: <message>" (for a `FileFailure`, "cv3: FILE: <message>") and exits 1. A usage
+// error prints "cv3: <message>" and exits 2. Reports go to stdout; errors, warnings and progress go
 // to stderr.
 #pragma once
 
@@ -34,6 +35,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A failure about one file, "FILE: message" or, with a line number, "FILE:LINE: message".
+class FileFailure : public Failure {
+public:
+    FileFailure(const std::string& file, const std::string& message, int line = 0);
+};
+
+// Throws FileFailure with the system's reason ("No such file or directory", "Is a directory",
+// "Permission denied") unless `file` is a file that can be opened for reading. Commands call it
+// before they read, so a missing input is reported as what it is and nothing else runs first.
+void RequireReadable(const std::string& file);
+
 // The receiver variant options shared by the commands that build or read images.
 struct VariantOptions {
     int menu = 0;
@@ -49,7 +61,7 @@ struct VariantOptions {
     int LastAntenna() const { return antennas == 16 ? 15 : 31; }
     // The converters' AntennaFlag: 0 for 16 slots, 1 for 32.
     std::uint8_t AntennaFlag() const { return antennas == 16 ? 0 : 1; }
-    // Decimal or 0x-hexadecimal; throws Failure when it is neither or exceeds 32 bits.
+    // Decimal or 0x-hexadecimal, checked when the command line is parsed (a usage error otherwise).
     std::uint32_t SystemId() const;
 };
 
@@ -62,6 +74,8 @@ struct ConversionOptions {
     bool force = false;
 
     void AddTo(CLI::App& command, const std::string& inHelp, const std::string& outHelp, bool withSystemId);
+    // RequireReadable(in), RequireOutputDirectory(out), then RefuseExisting(out, force).
+    void Check() const;
 };
 
 // A command whose outcome is neither success nor an exception (a check that found a bad checksum,
@@ -73,6 +87,9 @@ int ExitCodeSet();
 // not even by a file that appears while the command writes (KeepExisting). A device or FIFO is no
 // file to overwrite: it is written in place.
 void RefuseExisting(const std::filesystem::path& output, bool force);
+// Throws FileFailure ("No such file or directory", "Not a directory") when the directory `output`
+// goes into is missing or no directory.
+void RequireOutputDirectory(const std::filesystem::path& output);
 // Adds --force, the one way to let a command replace its output; `help` names what it replaces.
 void AddForce(CLI::App& command, bool& force, const char* help = "overwrite OUT if it exists");
 

@@ -37,6 +37,8 @@ void RunFileOperation(Tlzrw1& lzrw1, std::int64_t (Tlzrw1::*operation)(), bool f
     if (lzrw1.OutputFile == "-") lzrw1.OutputFile = "/dev/stdout";
     // Written to stdout, the output must not have the result line mixed into it.
     std::FILE* report = lzrw1.OutputFile == "/dev/stdout" ? stderr : stdout;
+    RequireReadable(lzrw1.InputFile);
+    RequireOutputDirectory(lzrw1.OutputFile);
     RefuseExisting(lzrw1.OutputFile, force);
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(lzrw1.InputFile, ec);

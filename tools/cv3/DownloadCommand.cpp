@@ -17,6 +17,7 @@ struct Options {
 
 void Run(const Options& o) {
     // Checked before the port opens: the receiver is never sent a file that cannot be read.
+    RequireReadable(o.file);
     const std::int64_t size = TransferInFile(o.file).Size();
     o.line.Prepare();
     DownloadDialog dialog;

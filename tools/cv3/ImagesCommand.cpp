@@ -1,5 +1,6 @@
 // cv3 images: a TNF channel list to the receiver's two memory images and the descriptor, the
 // working files a download file is made from.
+#include "ChannelListInput.h"
 #include "Command.h"
 
 #include "image/CfgDescriptor.h"
@@ -40,13 +41,7 @@ void Run(const Options& o) {
     const fs::path dir = o.outputDir;
     for (const char* name : {kConfigRawName, kServiceRawName, kDescriptorName}) RefuseExisting(dir / name, o.force);
 
-    auto model = MakeChannelModel();
-    const TnfReadResult read = ReadTnfFile(o.input, *model);
-    if (read.status == TnfReadStatus::CorruptHeader) {  // the box has said it; nothing is written
-        SetExitCode(kExitFailed);
-        return;
-    }
-    if (!read.ok()) throw Failure(read.error);
+    const auto model = ReadChannelList(o.input);
 
     const TPreparedImages prepared = PrepareReceiverImages(
         *model, {o.variant.MenuType(), o.variant.FlashType(), o.variant.LastAntenna(), systemId});

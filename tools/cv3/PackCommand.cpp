@@ -31,7 +31,7 @@ void Run(const PackOptions& options) {
 void Setup(CLI::App& tool) {
     auto options = std::make_shared<PackOptions>();
     auto* pack = tool.add_subcommand("pack", "pack a file into the compressed container (V3 form)");
-    pack->add_option("IN", options->input, "file to pack")->required()->check(CLI::ExistingFile);
+    pack->add_option("IN", options->input, "file to pack")->required();
     pack->add_option("OUT", options->output, "container to write (- for stdout)")->required();
     pack->add_option("--mode", options->mode, "coding: good (LZHUF), fast (LZRW1/KH) or auto (advised per input)")
         ->check(CLI::IsMember({"good", "fast", "auto"}))

@@ -9,7 +9,7 @@ namespace cv3::cli {
 namespace {
 
 void Run(const ConversionOptions& o) {
-    RefuseExisting(o.out, o.force);
+    o.Check();
     const auto model = RawToTnf(o.in, o.out, o.variant.MenuType(), o.variant.FlashType(), o.variant.AntennaFlag());
     std::printf("%s: %d TV and %d radio services, %d transport streams, %d providers, %d networks\n", o.out.c_str(),
                 model->services.wTVNum, model->services.wRadioNum, model->transportStreams.wTSNum,

@@ -143,6 +143,7 @@ void PrintJson(const CheckOptions& o, const TRawCheckReport& report) {
 }
 
 void RunCheck(const CheckOptions& o) {
+    RequireReadable(o.in);
     const TDefineValues define = SetupDefineValue(o.variant.FlashType());
     const TRawCheckReport report =
         CheckUploadedImage(LoadUploadedImage(o.in, define), o.variant.MenuType(), define, o.variant.LastAntenna());
@@ -162,6 +163,9 @@ struct UploadFileOptions {
 };
 
 void RunUploadFile(const UploadFileOptions& o) {
+    RequireReadable(o.config);
+    RequireReadable(o.service);
+    RequireOutputDirectory(o.out);
     RefuseExisting(o.out, o.force);
     const TDefineValues define = SetupDefineValue(static_cast<std::uint8_t>(o.flash));
     WriteFileAtomically(o.out, MakeUploadedImage(ReadFileBytes(o.config, kUploadedImageSize), ReadFileBytes(o.service, kUploadedImageSize), define));

@@ -26,6 +26,7 @@ bool ReportProblems(const DownloadFile& tdf) {
 }
 
 void Info(const Options& options) {
+    RequireReadable(options.file);
     const DownloadFile tdf = DownloadFile::Read(options.file);
     const TdfHeader& h = tdf.header();
     std::printf("download file %s: format version %u, %u bytes\n", options.file.c_str(), h.version, h.fileSize);
@@ -46,8 +47,9 @@ void Info(const Options& options) {
 }
 
 void Extract(const Options& options) {
+    RequireReadable(options.file);
     const DownloadFile tdf = DownloadFile::Read(options.file);
-    if (!ReportProblems(tdf)) throw Failure(options.file + ": damaged; nothing extracted");
+    if (!ReportProblems(tdf)) throw FileFailure(options.file, "damaged; nothing extracted");
     const fs::path dir(options.outDir);
     std::error_code ec;
     fs::create_directories(dir, ec);

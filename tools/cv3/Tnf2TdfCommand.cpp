@@ -1,5 +1,6 @@
 // cv3 tnf2tdf: a TNF channel list to the receiver's download file, by the same pipeline as the
 // TnfToTDF export (working files in the current directory, the encoder library beside cv3).
+#include "ChannelListInput.h"
 #include "Command.h"
 
 #include "convert/TfrmTnfToTdf.h"
@@ -11,7 +12,9 @@ namespace cv3::cli {
 namespace {
 
 void Run(const ConversionOptions& o) {
-    RefuseExisting(o.out, o.force);
+    o.Check();
+    // The list is read once before the pipeline runs: its faults are reported with the file's name.
+    ReadChannelList(o.in);
     TfrmTnfToTdf frmTnfToTdf;
     frmTnfToTdf.Init(o.in.c_str(), o.out.c_str(), o.variant.MenuType(), o.variant.FlashType(), o.variant.AntennaFlag(),
                      o.variant.SystemId());

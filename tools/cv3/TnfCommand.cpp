@@ -5,25 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "ChannelListInput.h"
 #include "Command.h"
-#include "channel/TnfReader.h"
 #include "channel/TnfWriter.h"
 
 namespace cv3::cli {
 namespace {
-
-// The model read from `file`, or null after a wrong header: the message layer has already shown
-// "Corrupt data table..", and the command fails without doing anything else.
-std::unique_ptr<ChannelModel> Read(const std::string& file) {
-    auto model = MakeChannelModel();
-    const TnfReadResult result = ReadTnfFile(file, *model);
-    if (result.status == TnfReadStatus::Unreadable) throw Failure(result.error);
-    if (!result.ok()) {
-        SetExitCode(kExitFailed);
-        return nullptr;
-    }
-    return model;
-}
 
 void PrintSummary(const ChannelModel& model) {
     const auto line = [](const char* what, const std::string& value) {
@@ -53,7 +40,7 @@ void Setup(CLI::App& tool) {
     static std::string checkFile;
     check->add_option("FILE", checkFile, "the TNF file")->required();
     check->callback([] {
-        if (const auto model = Read(checkFile)) PrintSummary(*model);
+        PrintSummary(*ReadChannelList(checkFile));
     });
 
     auto* normalize =
@@ -64,8 +51,11 @@ void Setup(CLI::App& tool) {
     normalize->add_option("OUT", out, "the TNF file to write")->required();
     AddForce(*normalize, force);
     normalize->callback([] {
+        RequireReadable(in);
+        RequireOutputDirectory(out);
         RefuseExisting(out, force);
-        if (const auto model = Read(in)) SaveDataFile(*model, out);
+        const auto model = ReadChannelList(in);
+        SaveDataFile(*model, out);
     });
 }
 

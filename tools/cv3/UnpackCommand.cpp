@@ -24,7 +24,7 @@ void Run(const UnpackOptions& options) {
 void Setup(CLI::App& tool) {
     auto options = std::make_shared<UnpackOptions>();
     auto* unpack = tool.add_subcommand("unpack", "restore a file from the compressed container (either coding)");
-    unpack->add_option("IN", options->input, "container to read")->required()->check(CLI::ExistingFile);
+    unpack->add_option("IN", options->input, "container to read")->required();
     unpack->add_option("OUT", options->output, "file to write (- for stdout)")->required();
     AddForce(*unpack, options->force);
     unpack->callback([options] { Run(*options); });

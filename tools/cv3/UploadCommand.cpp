@@ -40,6 +40,7 @@ void Verify(const Options& o) {
 }
 
 void Run(const Options& o) {
+    RequireOutputDirectory(o.out);
     RefuseExisting(o.out, o.force);
     o.line.Prepare();
     UploadDialog dialog;

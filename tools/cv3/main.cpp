@@ -1,10 +1,14 @@
 // cv3: the channel-data tool. Every operation of the library is a subcommand.
 #include "Command.h"
+#include "UsageHint.h"
 
 #include "toolkit/About.h"
 #include "toolkit/Messages.h"
 
+#include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace cv3::cli {
 void RegisterAll(CLI::App& tool);
@@ -30,8 +34,12 @@ int main(int argc, char** argv) {
     } catch (const CLI::Success& e) {
         return tool.exit(e);
     } catch (const CLI::ParseError& e) {
-        tool.exit(e);
+        const std::string hint = UnknownWordHint(tool, std::vector<std::string>(argv + 1, argv + argc));
+        std::fprintf(stderr, "cv3: %s\nTry \"cv3 --help\" for more information.\n", hint.empty() ? e.what() : hint.c_str());
         return kExitUsage;
+    } catch (const FileFailure& e) {
+        std::fprintf(stderr, "cv3: %s\n", e.what());
+        return kExitFailed;
     } catch (const std::exception& e) {
         sink.ErrorBox(e.what());  // "cv3: error: <message>", a CR in it as a line break
         return kExitFailed;

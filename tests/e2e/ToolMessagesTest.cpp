@@ -1,0 +1,115 @@
+// The first line cv3 writes for each kind of failure, and its exit code: a failure about a file names
+// the file ("cv3: FILE: reason", "cv3: FILE:LINE: reason"), a port error says what its number means,
+// a usage error carries the prefix and suggests the word meant.
+#include "support/PtyPair.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace cv3 {
+namespace {
+
+using test::RunCv3;
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+// The line of `text` that starts with `start`, or "".
+std::string LineStarting(const std::string& text, const std::string& start) {
+    const std::size_t at = text.find("\n" + start);
+    if (text.starts_with(start)) return FirstLine(text);
+    return at == std::string::npos ? "" : FirstLine(text.substr(at + 1));
+}
+
+TEST(ToolMessages, FailuresAboutFilesNameTheFile) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    test::WriteText(dir / "bad-number.tnf", "[CALVORA V3 FILE]\r\n[TS]\r\n0\t0\tfast\t27500\t0\t0\t1\t1\r\n");
+    test::WriteText(dir / "wrong-header.tnf", "[CALVORA V2 FILE]\r\n");
+    const std::string small = test::ExamplePath("small.tnf").string();
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {{"tnf", "check", "missing.tnf"}, 1, "cv3: missing.tnf: No such file or directory"},
+        {{"tnf", "check", "folder"}, 1, "cv3: folder: Is a directory"},
+        {{"tnf", "check", "bad-number.tnf"}, 1, "cv3: bad-number.tnf:3: 'fast' is not a valid integer value"},
+        {{"tnf", "check", "wrong-header.tnf"}, 1, "cv3: wrong-header.tnf: Corrupt data table.."},
+        {{"tnf", "normalize", "missing.tnf", "out.tnf"}, 1, "cv3: missing.tnf: No such file or directory"},
+        {{"tnf", "normalize", small, "no-dir/out.tnf"}, 1, "cv3: no-dir/out.tnf: No such file or directory"},
+        {{"images", "missing.tnf", "-o", "out", "--menu", "1", "--flash", "1"}, 1,
+         "cv3: missing.tnf: No such file or directory"},
+        {{"tnf2tdf", "missing.tnf", "out.tdf", "--menu", "1", "--flash", "1"}, 1,
+         "cv3: missing.tnf: No such file or directory"},
+        {{"raw2tnf", "folder", "out.tnf", "--menu", "1", "--flash", "1"}, 1, "cv3: folder: Is a directory"},
+        {{"pack", "missing", "out.cv3"}, 1, "cv3: missing: No such file or directory"},
+        {{"unpack", "missing", "out"}, 1, "cv3: missing: No such file or directory"},
+        {{"advise", "missing"}, 1, "cv3: missing: No such file or directory"},
+        {{"raw", "check", "missing.raw", "--menu", "1", "--flash", "1"}, 1,
+         "cv3: missing.raw: No such file or directory"},
+        {{"tdf", "info", "missing.tdf"}, 1, "cv3: missing.tdf: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunCv3(c.args, dir.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << ": " << r.err;
+        EXPECT_EQ(FirstLine(r.err), c.firstLine) << c.args[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.tnf"));
+}
+
+TEST(ToolMessages, PortErrorsSayWhatTheNumberMeans) {
+    test::TempDir dir;
+    test::WriteText(dir / "plain", "");
+    test::PtyPair busy;
+    // Another program holds the port: the lock it took keeps cv3 out.
+    const int holder = open(busy.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    struct Case {
+        std::string port;
+        std::string meaningLine;
+    };
+    const Case cases[] = {
+        {(dir / "missing").string(), "Please check your Comm. port. (Error: 2) No such file or directory"},
+        {(dir / "plain").string(), "cv3: error: Invalid device handle, access denied (Error: -1) not a terminal"},
+        {busy.slavePath(), "Please check your Comm. port. (Error: 11) in use by another program"},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunCv3({"upload", (dir / "new.raw").string(), "--port", c.port, "--speed", "9600"});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        const std::string start = c.meaningLine.substr(0, c.meaningLine.find(" (Error"));
+        EXPECT_EQ(LineStarting(r.err, start), c.meaningLine) << r.err;
+        EXPECT_NE(r.err.find("Port: " + c.port), std::string::npos) << r.err;
+    }
+    close(holder);
+}
+
+TEST(ToolMessages, UsageErrorsCarryThePrefixAndSuggestTheWordMeant) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {{"uplaod"}, "cv3: unknown subcommand \"uplaod\"; did you mean \"upload\"?"},
+        {{"tnf", "chekc", "a.tnf"}, "cv3: tnf: unknown subcommand \"chekc\"; did you mean \"check\"?"},
+        {{"--verison"}, "cv3: unknown option \"--verison\"; did you mean \"--version\"?"},
+        {{"pack", "--mdoe", "fast", "a", "b"}, "cv3: pack: unknown option \"--mdoe\"; did you mean \"--mode\"?"},
+        {{"frobnicate"}, "cv3: unknown subcommand \"frobnicate\""},
+        {{"images", "a.tnf", "-o", "out", "--menu", "1", "--flash", "1", "--system-id", "12abc"},
+         "cv3: --system-id: not a 32-bit number (decimal or 0x-hex): 12abc"},
+        {{"tnf", "normalize", "a.tnf"}, "cv3: OUT is required"},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunCv3(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args[0];
+        EXPECT_EQ(FirstLine(r.err), c.firstLine) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace cv3
