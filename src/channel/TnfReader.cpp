@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "channel/TnfFormat.h"
+#include "channel/TnfLines.h"
 #include "toolkit/FileBytes.h"
 #include "toolkit/Messages.h"
 
@@ -68,30 +69,6 @@ std::uint32_t ConvertOrThrow(std::string_view text, int lineNumber, std::int64_t
     // Negative numbers and hexadecimal ones above 7FFFFFFF keep their 32-bit pattern.
     return static_cast<std::uint32_t>(*value);
 }
-
-// The lines of a TNF text: each ends at a CR, and an LF right after the CR is skipped; an LF anywhere
-// else is part of the line. A Ctrl-Z ends the text.
-class LineSplitter {
-public:
-    explicit LineSplitter(std::string_view text) : rest_(text.substr(0, text.find(tnf::kEndOfFile))) {}
-
-    bool Next(std::string_view& line) {
-        if (rest_.empty()) return false;
-        const std::size_t cr = rest_.find('\r');
-        line = rest_.substr(0, cr);
-        rest_.remove_prefix(cr == std::string_view::npos ? rest_.size() : cr + 1);
-        if (cr != std::string_view::npos && rest_.starts_with('\n')) rest_.remove_prefix(1);
-        ++number_;
-        return true;
-    }
-
-    // The number of the line last returned, from 1.
-    int number() const { return number_; }
-
-private:
-    std::string_view rest_;
-    int number_ = 0;
-};
 
 // The fields of one record line, taken from the front.
 class Fields {
@@ -323,7 +300,7 @@ std::uint32_t TnfStrToUInt32(std::string_view text, int lineNumber) {
 }
 
 bool DataFileToBuffer(std::string_view fileBytes, ChannelModel& model) {
-    LineSplitter lines(fileBytes);
+    tnf::LineSplitter lines(fileBytes);
     std::string_view line;
     if (!lines.Next(line) || line != tnf::kHeader) {
         Messages().ErrorBox(kCorruptDataTable);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace cv3 {
 namespace {
 
@@ -42,12 +44,15 @@ TEST(TnfCommand, WrongHeaderFailsAndWritesNothing) {
     test::WriteText(dir / "bad.tnf", "[CALVORA V2 FILE]\r\n[NETWORK]\r\nA\r\n");
     const auto check = RunCv3({"tnf", "check", (dir / "bad.tnf").string()});
     EXPECT_EQ(check.exitCode, 1);
-    EXPECT_EQ(check.out, "");
-    EXPECT_EQ(check.err, "cv3: " + (dir / "bad.tnf").string() + ": Corrupt data table..\n");
+    const std::string file = (dir / "bad.tnf").string();
+    EXPECT_EQ(check.out, file + ":1: fault: the first line is not [CALVORA V3 FILE]: not a TNF channel list\n" + file +
+                             ": 1 fault, 0 warnings\n");
+    EXPECT_EQ(check.err, "");
 
     const auto normalize = RunCv3({"tnf", "normalize", "bad.tnf", "out.tnf"}, dir.path());
     EXPECT_EQ(normalize.exitCode, 1);
-    EXPECT_EQ(normalize.err, "cv3: bad.tnf: Corrupt data table..\n");
+    EXPECT_EQ(normalize.err,
+              "cv3: bad.tnf: Corrupt data table.. (the first line is not [CALVORA V3 FILE]: not a TNF channel list)\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.tnf"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
 }
@@ -64,8 +69,8 @@ TEST(TnfCommand, FailuresAreReportedWithExitCodes) {
     };
     const Case cases[] = {
         {{"tnf", "check", "missing.tnf"}, 1, "cv3: missing.tnf: No such file or directory\n"},
-        {{"tnf", "check", "bad-number.tnf"}, 1, "cv3: bad-number.tnf:3: 'fast' is not a valid integer value\n"},
-        {{"tnf", "normalize", "bad-number.tnf", "new.tnf"}, 1, "not a valid integer value"},
+        {{"tnf", "normalize", "bad-number.tnf", "new.tnf"}, 1,
+         "cv3: bad-number.tnf:3: 'fast' is not a valid integer value\n"},
         {{"tnf", "normalize", small, "old.tnf"}, 1, "old.tnf already exists (use --force to overwrite it)"},
         {{"tnf", "normalize", small, "no-dir/out.tnf"}, 1, "no-dir/out.tnf"},
         {{"tnf", "normalize", small}, 2, "OUT"},
@@ -78,6 +83,56 @@ TEST(TnfCommand, FailuresAreReportedWithExitCodes) {
     }
     EXPECT_EQ(test::ReadText(dir / "old.tnf"), "keep me");
     EXPECT_FALSE(std::filesystem::exists(dir / "new.tnf"));
+}
+
+// The lint as the tool runs it: findings on stdout with file and line, exit 1 for a fault, JSON for
+// scripts; the commands that build images refuse a faulty list unless --force.
+TEST(TnfCommand, CheckGivesAVerdictAndBuildersRefuseAFaultyList) {
+    test::TempDir dir;
+    const std::string small = test::ReadText(test::ExamplePath("small.tnf"));
+    test::WriteText(dir / "cut.tnf", small.substr(0, small.find("[MENU]")));
+    const std::size_t lines = static_cast<std::size_t>(std::count(small.begin(), small.end(), '\n'));
+
+    const auto clean = RunCv3({"tnf", "check", test::ExamplePath("small.tnf").string(), "--menu", "1", "--flash", "1"});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out;
+    const auto cut = RunCv3({"tnf", "check", "cut.tnf"}, dir.path());
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_EQ(cut.out, "cut.tnf:" + std::to_string(lines - 2) + ": fault: no [MENU] section: the file ends early\n"
+                       "cut.tnf: 1 fault, 0 warnings\n");
+    const auto json = RunCv3({"tnf", "check", "--json", "cut.tnf"}, dir.path());
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ(json.out, "{\"file\": \"cut.tnf\", \"findings\": [{\"line\": " + std::to_string(lines - 2) +
+                            ", \"severity\": \"fault\", \"message\": \"no [MENU] section: the file ends early\"}], "
+                            "\"ok\": false}\n");
+
+    const auto images = RunCv3({"images", "cut.tnf", "-o", "out", "--menu", "1", "--flash", "1"}, dir.path());
+    EXPECT_EQ(images.exitCode, 1);
+    EXPECT_EQ(images.err, "cv3: cut.tnf:" + std::to_string(lines - 2) +
+                              ": fault: no [MENU] section: the file ends early\n"
+                              "cv3: cut.tnf: 1 fault that would lose data: nothing is built (cv3 tnf check FILE lists "
+                              "every finding; --force builds it anyway)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    const auto tdf = RunCv3({"tnf2tdf", "cut.tnf", "out.tdf", "--menu", "1", "--flash", "1"}, dir.path());
+    EXPECT_EQ(tdf.exitCode, 1);
+    EXPECT_NE(tdf.err.find("nothing is built"), std::string::npos) << tdf.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.tdf"));
+
+    const auto forced = RunCv3({"images", "cut.tnf", "-o", "out", "--menu", "1", "--flash", "1", "--force"}, dir.path());
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "Config.raw"));
+}
+
+TEST(TnfCommand, NormalizeFixesLineEndsOnRequest) {
+    test::TempDir dir;
+    const std::string small = test::ReadText(test::ExamplePath("small.tnf"));
+    std::string lf = "\xEF\xBB\xBF";
+    for (const char c : small)
+        if (c != '\r') lf += c;
+    test::WriteText(dir / "lf.tnf", lf);
+    EXPECT_EQ(RunCv3({"tnf", "check", "lf.tnf"}, dir.path()).exitCode, 1);
+    const auto fixed = RunCv3({"tnf", "normalize", "--fix-line-ends", "lf.tnf", "fixed.tnf"}, dir.path());
+    EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
+    EXPECT_EQ(test::ReadText(dir / "fixed.tnf"), small);
 }
 
 TEST(TnfCommand, ForceReplacesAnExistingOutput) {

@@ -28,6 +28,7 @@ TEST(ToolMessages, FailuresAboutFilesNameTheFile) {
     std::filesystem::create_directory(dir / "folder");
     test::WriteText(dir / "bad-number.tnf", "[CALVORA V3 FILE]\r\n[TS]\r\n0\t0\tfast\t27500\t0\t0\t1\t1\r\n");
     test::WriteText(dir / "wrong-header.tnf", "[CALVORA V2 FILE]\r\n");
+    test::WriteText(dir / "lf.tnf", "[CALVORA V3 FILE]\n[ANTENNA]\n");
     const std::string small = test::ExamplePath("small.tnf").string();
     struct Case {
         std::vector<std::string> args;
@@ -37,8 +38,12 @@ TEST(ToolMessages, FailuresAboutFilesNameTheFile) {
     const Case cases[] = {
         {{"tnf", "check", "missing.tnf"}, 1, "cv3: missing.tnf: No such file or directory"},
         {{"tnf", "check", "folder"}, 1, "cv3: folder: Is a directory"},
-        {{"tnf", "check", "bad-number.tnf"}, 1, "cv3: bad-number.tnf:3: 'fast' is not a valid integer value"},
-        {{"tnf", "check", "wrong-header.tnf"}, 1, "cv3: wrong-header.tnf: Corrupt data table.."},
+        {{"tnf", "normalize", "bad-number.tnf", "out.tnf"}, 1, "cv3: bad-number.tnf:3: 'fast' is not a valid integer value"},
+        {{"tnf", "normalize", "wrong-header.tnf", "out.tnf"}, 1,
+         "cv3: wrong-header.tnf: Corrupt data table.. (the first line is not [CALVORA V3 FILE]: not a TNF channel list)"},
+        {{"tnf", "normalize", "lf.tnf", "out.tnf"}, 1,
+         "cv3: lf.tnf: Corrupt data table.. (the lines end in LF only, so the whole file reads as one line: convert "
+         "them to CR LF (cv3 tnf normalize --fix-line-ends, or unix2dos))"},
         {{"tnf", "normalize", "missing.tnf", "out.tnf"}, 1, "cv3: missing.tnf: No such file or directory"},
         {{"tnf", "normalize", small, "no-dir/out.tnf"}, 1, "cv3: no-dir/out.tnf: No such file or directory"},
         {{"images", "missing.tnf", "-o", "out", "--menu", "1", "--flash", "1"}, 1,

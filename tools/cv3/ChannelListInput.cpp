@@ -3,7 +3,12 @@
 #include "Command.h"
 
 #include "channel/TnfReader.h"
+#include "image/DefineValues.h"
+#include "toolkit/FileBytes.h"
 #include "toolkit/Messages.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace cv3::cli {
 
@@ -31,20 +36,60 @@ std::string WithoutLine(const EConvertError& e) {
 
 }  // namespace
 
-std::unique_ptr<ChannelModel> ReadChannelList(const std::string& file) {
+std::unique_ptr<ChannelModel> ReadChannelList(const std::string& file, bool fixLineEnds) {
     RequireReadable(file);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(file, kLargestTnfFile);
+    std::string text(bytes.begin(), bytes.end());
+    if (fixLineEnds) text = FixLineEnds(text);
     auto model = MakeChannelModel();
     HeaderBoxToFailure sink(Messages());
     const ScopedMessageSink scoped(sink);
-    TnfReadResult result;
     try {
-        result = ReadTnfFile(file, *model);
+        if (!DataFileToBuffer(text, *model)) {
+            // The lint says why the header is not there (a byte-order mark, LF line ends).
+            const auto findings = LintTnf(text, {});
+            throw FileFailure(file, std::string(kCorruptDataTable) +
+                                        (findings.empty() ? "" : " (" + findings.front().message + ")"));
+        }
     } catch (const EConvertError& e) {
         throw FileFailure(file, WithoutLine(e), e.line());
     }
-    if (result.status == TnfReadStatus::CorruptHeader) throw FileFailure(file, std::string(kCorruptDataTable));
-    if (!result.ok()) throw Failure(result.error);
     return model;
+}
+
+TnfLintLimits LintLimits(const VariantOptions& variant, bool flashGiven) {
+    if (flashGiven) {
+        const TDefineValues d = SetupDefineValue(variant.FlashType());
+        return {d.SlotLimit(), d.SRV_NAME_LEN};
+    }
+    TnfLintLimits limits;
+    for (int flash = 0; flash < 8; ++flash)
+        limits.nameLength = std::max<std::size_t>(limits.nameLength, SetupDefineValue(static_cast<std::uint8_t>(flash)).SRV_NAME_LEN);
+    return limits;
+}
+
+std::vector<TnfFinding> LintChannelList(const std::string& file, const TnfLintLimits& limits) {
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(file, kLargestTnfFile);
+    return LintTnf({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, limits);
+}
+
+std::string FindingText(const std::string& file, const TnfFinding& finding) {
+    const char* kind = finding.severity == TnfFinding::Severity::Fault ? "fault" : "warning";
+    return file + ":" + std::to_string(finding.line) + ": " + kind + ": " + finding.message;
+}
+
+void RefuseFaultyList(const std::string& file, const TnfLintLimits& limits, bool force) {
+    const auto findings = LintChannelList(file, limits);
+    std::size_t faults = 0;
+    for (const TnfFinding& f : findings)
+        if (f.severity == TnfFinding::Severity::Fault) {
+            std::fprintf(stderr, "cv3: %s\n", FindingText(file, f).c_str());
+            ++faults;
+        }
+    if (faults > 0 && !force)
+        throw FileFailure(file, std::to_string(faults) + (faults == 1 ? " fault" : " faults") +
+                                    " that would lose data: nothing is built (cv3 tnf check FILE lists every finding; "
+                                    "--force builds it anyway)");
 }
 
 }  // namespace cv3::cli

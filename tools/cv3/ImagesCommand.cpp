@@ -42,6 +42,7 @@ void Run(const Options& o) {
     for (const char* name : {kConfigRawName, kServiceRawName, kDescriptorName}) RefuseExisting(dir / name, o.force);
 
     const auto model = ReadChannelList(o.input);
+    RefuseFaultyList(o.input, LintLimits(o.variant, true), o.force);
 
     const TPreparedImages prepared = PrepareReceiverImages(
         *model, {o.variant.MenuType(), o.variant.FlashType(), o.variant.LastAntenna(), systemId});

@@ -13,8 +13,10 @@ namespace {
 
 void Run(const ConversionOptions& o) {
     o.Check();
-    // The list is read once before the pipeline runs: its faults are reported with the file's name.
+    // The list is checked and read once before the pipeline runs: its faults are reported with the
+    // file's name, and a list that would lose data is refused.
     ReadChannelList(o.in);
+    RefuseFaultyList(o.in, LintLimits(o.variant, true), o.force);
     TfrmTnfToTdf frmTnfToTdf;
     frmTnfToTdf.Init(o.in.c_str(), o.out.c_str(), o.variant.MenuType(), o.variant.FlashType(), o.variant.AntennaFlag(),
                      o.variant.SystemId());

@@ -1,12 +1,14 @@
-// cv3 tnf check | normalize: read a TNF channel list and report what it holds, or write it back in the
-// canonical form of the TNF writer.
+// cv3 tnf check | normalize: check a TNF channel list and report what it holds, or write it back in
+// the canonical form of the TNF writer.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ChannelListInput.h"
 #include "Command.h"
+#include "JsonText.h"
 #include "channel/TnfWriter.h"
 
 namespace cv3::cli {
@@ -32,29 +34,73 @@ void PrintSummary(const ChannelModel& model) {
     }
 }
 
+struct CheckOptions {
+    std::string file;
+    VariantOptions variant;
+    bool json = false;
+};
+
+void PrintJson(const CheckOptions& o, const std::vector<TnfFinding>& findings) {
+    std::string out = "{\"file\": " + JsonString(o.file) + ", \"findings\": [";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const TnfFinding& f = findings[i];
+        out += std::string(i ? ", " : "") + "{\"line\": " + std::to_string(f.line) + ", \"severity\": \"" +
+               (f.severity == TnfFinding::Severity::Fault ? "fault" : "warning") + "\", \"message\": " +
+               JsonString(f.message) + "}";
+    }
+    out += std::string("], \"ok\": ") + (HasFault(findings) ? "false" : "true") + "}\n";
+    std::fputs(out.c_str(), stdout);
+}
+
+void RunCheck(const CheckOptions& o, bool flashGiven) {
+    RequireReadable(o.file);
+    const auto findings = LintChannelList(o.file, LintLimits(o.variant, flashGiven));
+    const bool fault = HasFault(findings);
+    if (fault) SetExitCode(kExitFailed);
+    if (o.json) {
+        PrintJson(o, findings);
+        return;
+    }
+    for (const TnfFinding& f : findings) std::printf("%s\n", FindingText(o.file, f).c_str());
+    // A list with a fault may not read at all; the summary is of what a clean one holds.
+    if (!fault) PrintSummary(*ReadChannelList(o.file));
+    if (!findings.empty()) {
+        const auto faults = std::count_if(findings.begin(), findings.end(),
+                                          [](const TnfFinding& f) { return f.severity == TnfFinding::Severity::Fault; });
+        const auto warnings = static_cast<std::ptrdiff_t>(findings.size()) - faults;
+        std::printf("%s: %td %s, %td %s\n", o.file.c_str(), faults, faults == 1 ? "fault" : "faults", warnings,
+                    warnings == 1 ? "warning" : "warnings");
+    }
+}
+
 void Setup(CLI::App& tool) {
     auto* tnf = tool.add_subcommand("tnf", "work with TNF channel lists");
     tnf->require_subcommand(1);
 
-    auto* check = tnf->add_subcommand("check", "read a channel list and print what it holds");
-    static std::string checkFile;
-    check->add_option("FILE", checkFile, "the TNF file")->required();
-    check->callback([] {
-        PrintSummary(*ReadChannelList(checkFile));
-    });
+    auto* check = tnf->add_subcommand("check", "check a channel list for faults and print what it holds");
+    static CheckOptions checkOptions;
+    check->add_option("FILE", checkOptions.file, "the TNF file")->required();
+    checkOptions.variant.AddTo(*check, false, false);
+    check->add_flag("--json", checkOptions.json, "print the findings as one JSON object");
+    check->footer("Exits 1 when it finds a fault (data the receiver would not get, or a file that is not what it "
+                  "seems); warnings name what the receiver changes by design. With --flash it checks against that "
+                  "variant's capacity. docs/command-line.md lists the findings.");
+    check->callback([check] { RunCheck(checkOptions, check->count("--flash") > 0); });
 
     auto* normalize =
         tnf->add_subcommand("normalize", "read a channel list and write it back in canonical form");
     static std::string in, out;
-    static bool force = false;
+    static bool force = false, fixLineEnds = false;
     normalize->add_option("IN", in, "the TNF file to read")->required();
     normalize->add_option("OUT", out, "the TNF file to write")->required();
     AddForce(*normalize, force);
+    normalize->add_flag("--fix-line-ends", fixLineEnds,
+                        "read LF-only line ends as CR LF and drop a UTF-8 byte-order mark");
     normalize->callback([] {
         RequireReadable(in);
         RequireOutputDirectory(out);
         RefuseExisting(out, force);
-        const auto model = ReadChannelList(in);
+        const auto model = ReadChannelList(in, fixLineEnds);
         SaveDataFile(*model, out);
     });
 }
