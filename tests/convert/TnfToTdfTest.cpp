@@ -158,12 +158,14 @@ TEST(TnfToTdf, NeverLoadsTheEncoderFromTheCurrentDirectory) {
     EXPECT_TRUE(WorkingFilesIn(dir / "work").empty());
 }
 
-TEST(TnfToTdf, ExistingWorkingFilesAndPlantedLinksAreReplacedNotFollowed) {
+// The pipeline runs in a private directory: the user's own files of the working files' names, links
+// among them, stay as they were.
+TEST(TnfToTdf, TheUsersFilesOfTheWorkingFileNamesAreLeftAlone) {
     test::TempDir dir;
     fs::create_directories(dir / "work");
     fs::create_directories(dir / "elsewhere");
     test::WriteText(dir / "elsewhere/precious", "precious");
-    test::WriteText(dir / "work" / kConfigRawName, "stale");
+    test::WriteText(dir / "work" / kConfigRawName, "my own");
     fs::create_symlink(dir / "elsewhere/precious", dir / "work" / kServiceRawName);
     fs::create_symlink(dir / "elsewhere/precious", dir / "work" / kDescriptorName);
 
@@ -171,9 +173,34 @@ TEST(TnfToTdf, ExistingWorkingFilesAndPlantedLinksAreReplacedNotFollowed) {
         {"tnf2tdf", test::ExamplePath("small.tnf").string(), "out.tdf", "--menu", "2", "--flash", "6"}, dir / "work");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(test::ReadText(dir / "elsewhere/precious"), "precious");
-    EXPECT_TRUE(WorkingFilesIn(dir / "work").empty());
+    EXPECT_EQ(test::ReadText(dir / "work" / kConfigRawName), "my own");
+    EXPECT_EQ(fs::read_symlink(dir / "work" / kServiceRawName), dir / "elsewhere/precious");
+    EXPECT_EQ(fs::read_symlink(dir / "work" / kDescriptorName), dir / "elsewhere/precious");
     ExpectHolds(dir / "work/out.tdf",
                 BuildImages(test::ExamplePath("small.tnf"), {"--menu", "2", "--flash", "6"}, dir / "images"), 0xA0000);
+}
+
+// Without --force an output is never replaced, not by a second conversion that finishes first: of
+// two to one OUT, however they overlap, one writes it and the other fails, leaving it alone.
+TEST(TnfToTdf, OfTwoConversionsToOneOutputOneWins) {
+    test::TempDir dir;
+    const std::string tnf = test::ExamplePath("large.tnf").string();
+    test::CommandResult results[2];
+    std::thread first([&] { results[0] = test::RunCv3({"tnf2tdf", tnf, "out.tdf", "--menu", "0", "--flash", "0"}, dir.path()); });
+    std::thread second([&] { results[1] = test::RunCv3({"tnf2tdf", tnf, "out.tdf", "--menu", "4", "--flash", "7"}, dir.path()); });
+    first.join();
+    second.join();
+    const int winner = results[0].exitCode == 0 ? 0 : 1;
+    EXPECT_EQ(results[winner].exitCode, 0) << results[winner].err;
+    EXPECT_EQ(results[1 - winner].exitCode, 1);
+    // Refused before it began, or when its output was to take its place.
+    const std::string& refused = results[1 - winner].err;
+    EXPECT_TRUE(refused.find("out.tdf already exists") != std::string::npos ||
+                refused.find("out.tdf appeared while it was written; it is not replaced") != std::string::npos)
+        << refused;
+    const std::vector<std::string> variants[2] = {{"--menu", "0", "--flash", "0"}, {"--menu", "4", "--flash", "7"}};
+    ExpectHolds(dir / "out.tdf", BuildImages(tnf, variants[winner], dir / "images"), winner == 0 ? 0xB0000 : 0xA0000);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 2);  // out.tdf and images: no temporary left
 }
 
 // Both pipelines use the same working file names; the directory lock makes the second wait, so each

@@ -1,12 +1,22 @@
 // cv3 tnf2tdf: a TNF channel list to the receiver's download file, by the same pipeline as the
-// TnfToTDF export (working files in the current directory, the encoder library beside cv3).
+// TnfToTDF export (working files in the current directory, the encoder library beside cv3). The
+// pipeline runs in a private directory, so the user's own files of the working files' names stay
+// untouched, and the encoder writes its output there; the output then takes its place like any
+// other of cv3's, never replacing a file that appeared meanwhile unless --force.
 #include "ChannelListInput.h"
 #include "Command.h"
 
+#include "PrivateDirectory.h"
+
 #include "convert/TfrmTnfToTdf.h"
+#include "encoder/DownloadFile.h"
+#include "toolkit/AtomicFile.h"
+#include "toolkit/FileBytes.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace cv3::cli {
 namespace {
@@ -17,10 +27,19 @@ void Run(const ConversionOptions& o) {
     // file's name, and a list that would lose data is refused.
     ReadChannelList(o.in);
     RefuseFaultyList(o.in, LintLimits(o.variant, true), o.force);
-    TfrmTnfToTdf frmTnfToTdf;
-    frmTnfToTdf.Init(o.in.c_str(), o.out.c_str(), o.variant.MenuType(), o.variant.FlashType(), o.variant.AntennaFlag(),
-                     o.variant.SystemId());
-    const TTnfToTdfSummary summary = frmTnfToTdf.Running();
+    const std::string in = std::filesystem::absolute(o.in).string();
+    TTnfToTdfSummary summary;
+    std::vector<std::uint8_t> download;
+    {
+        const PrivateDirectory work;
+        static constexpr const char* kEncoded = "download.tdf";
+        TfrmTnfToTdf frmTnfToTdf;
+        frmTnfToTdf.Init(in.c_str(), kEncoded, o.variant.MenuType(), o.variant.FlashType(), o.variant.AntennaFlag(),
+                         o.variant.SystemId());
+        summary = frmTnfToTdf.Running();
+        download = ReadFileBytes(work.path() / kEncoded, kLargestDownloadFile);
+    }
+    WriteFileAtomically(o.out, download);
     std::printf("%s: menu variant %d, flash variant %d, %d antenna slots, system id $%08X\n", o.in.c_str(),
                 o.variant.menu, o.variant.flash, o.variant.antennas, o.variant.SystemId());
     // The warning itself went to stderr when the image was built; the report says what it cost.
@@ -33,8 +52,8 @@ void Run(const ConversionOptions& o) {
 void Setup(CLI::App& tool) {
     auto options = std::make_shared<ConversionOptions>();
     auto* command = tool.add_subcommand(
-        "tnf2tdf", "convert a TNF channel list into the receiver's download file (the working files Config.raw, "
-                   "Service.raw and tovix.cfg are made in the current directory and removed again)");
+        "tnf2tdf", "convert a TNF channel list into the receiver's download file (the working files are made "
+                   "in a private temporary directory)");
     options->AddTo(*command, "TNF channel list", "download file to write", true);
     command->callback([options] { Run(*options); });
 }
