@@ -93,6 +93,38 @@ TEST(ToolMessages, PortErrorsSayWhatTheNumberMeans) {
     close(holder);
 }
 
+// An undefined variant code builds as the variant it acts as, with a warning that says so; --strict
+// makes it a failure before anything is written.
+TEST(ToolMessages, UndefinedVariantCodesWarnOrFailWithStrict) {
+    test::TempDir dir;
+    const std::string small = test::ExamplePath("small.tnf").string();
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string firstLine;
+        const char* output;
+    };
+    const std::string menu9 = "--menu 9 is no menu variant of the receiver family (0-6): it acts as menu variant 3";
+    const std::string flash12 = "--flash 12 is no flash variant of the receiver family (0-7): it acts as flash variant 1";
+    const Case cases[] = {
+        {{"images", small, "-o", "a", "--menu", "9", "--flash", "1"}, 0, "cv3: warning: " + menu9, "a/Config.raw"},
+        {{"images", small, "-o", "b", "--menu", "9", "--flash", "1", "--strict"}, 1, "cv3: error: " + menu9 + " (--strict)",
+         nullptr},
+        {{"tnf2tdf", small, "c.tdf", "--menu", "1", "--flash", "12"}, 0, "cv3: warning: " + flash12, "c.tdf"},
+        {{"tnf2tdf", small, "d.tdf", "--menu", "1", "--flash", "12", "--strict"}, 1,
+         "cv3: error: " + flash12 + " (--strict)", nullptr},
+        {{"images", small, "-o", "e", "--menu", "1", "--flash", "1", "--strict"}, 0, "", "e/Config.raw"},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunCv3(c.args, dir.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(FirstLine(r.err), c.firstLine);
+        if (c.output) EXPECT_TRUE(std::filesystem::exists(dir / c.output)) << c.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "b"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "d.tdf"));
+}
+
 TEST(ToolMessages, UsageErrorsCarryThePrefixAndSuggestTheWordMeant) {
     struct Case {
         std::vector<std::string> args;

@@ -155,7 +155,7 @@ TEST_F(RawCommand, UploadFileLaysBuilderImagesOut) {
     const auto r = RunCv3({"raw", "upload-file", config.string(), service.string(), out.string(), "--flash", "1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(test::ReadBytes(out), bytes);
-    EXPECT_EQ(RunCv3({"raw", "--help"}).out.find("upload-file"), std::string::npos);
+    EXPECT_NE(RunCv3({"raw", "--help"}).out.find("upload-file"), std::string::npos);  // listed: the demo uses it
 
     // An image that cannot be read is named with the reason, not taken as an empty one.
     const auto r2 = RunCv3({"raw", "upload-file", config.string(), dir.path().string(), (dir / "x.raw").string(),

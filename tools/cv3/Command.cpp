@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include "gui/Windows.h"
+#include "image/MenuLayout.h"
 #include "toolkit/AtomicFile.h"
 
 #include <algorithm>
@@ -32,6 +33,22 @@ std::optional<std::uint32_t> ParseSystemId(const std::string& text) {
         value > 0xFFFFFFFFull)
         return std::nullopt;
     return static_cast<std::uint32_t>(value);
+}
+
+// The flash code every code above 7 acts as (image/DefineValues.h).
+constexpr int kFlashOtherCodesActAs = 1;
+
+// The warning for codes the receiver family does not define, or "".
+std::string UnknownCodes(const VariantOptions& v) {
+    std::string text;
+    if (v.menu > 6)
+        text = "--menu " + std::to_string(v.menu) + " is no menu variant of the receiver family (0-6): it acts as menu variant " +
+               std::to_string(MenuLayout(v.MenuType()).variant);
+    if (v.flash > 7)
+        text += (text.empty() ? "" : "; ") + std::string("--flash ") + std::to_string(v.flash) +
+                " is no flash variant of the receiver family (0-7): it acts as flash variant " +
+                std::to_string(kFlashOtherCodesActAs);
+    return text;
 }
 
 std::string FileFailureText(const std::string& file, const std::string& message, int line) {
@@ -72,6 +89,14 @@ void VariantOptions::AddTo(CLI::App& command, bool required, bool withSystemId) 
     command.add_option("--antennas", antennas, "antenna slots of the receiver")
         ->check(CLI::IsMember({16, 32}))
         ->capture_default_str();
+    command.add_flag("--strict", strict,
+                     "fail (exit 1) where cv3 would warn: an undefined variant code, services left out, clamped counts");
+    command.parse_complete_callback([this] {
+        const std::string unknown = UnknownCodes(*this);
+        if (unknown.empty()) return;
+        if (strict) throw Failure(unknown + " (--strict)");
+        std::fprintf(stderr, "cv3: warning: %s\n", unknown.c_str());
+    });
     if (withSystemId)
         command.add_option("--system-id", systemId, "receiver system identifier, decimal or 0x-hex")
             ->capture_default_str()
@@ -128,6 +153,6 @@ void RefuseExisting(const std::filesystem::path& output, bool force) {
     KeepExisting(output);
 }
 
-void AddForce(CLI::App& command, bool& force, const char* help) { command.add_flag("--force", force, help); }
+void AddForce(CLI::App& command, bool& force, const char* help) { command.add_flag("-f,--force", force, help); }
 
 }  // namespace cv3::cli

@@ -52,9 +52,11 @@ struct VariantOptions {
     int flash = 0;
     int antennas = 32;
     std::string systemId = "0";
+    bool strict = false;
 
-    // Adds --menu and --flash (required when `required`), --antennas 16|32 and, when `withSystemId`,
-    // --system-id.
+    // Adds --menu and --flash (required when `required`), --antennas 16|32, --strict and, when
+    // `withSystemId`, --system-id. Once the command line is parsed, a code the receiver family does
+    // not define is a warning naming the variant it acts as, or with --strict a failure.
     void AddTo(CLI::App& command, bool required, bool withSystemId);
     std::uint8_t MenuType() const { return static_cast<std::uint8_t>(menu); }
     std::uint8_t FlashType() const { return static_cast<std::uint8_t>(flash); }

@@ -30,7 +30,7 @@ void Run(const Options& o) {
 
 void Setup(CLI::App& tool) {
     auto options = std::make_shared<Options>();
-    auto* command = tool.add_subcommand("download", "send a download file to the receiver over the serial line");
+    auto* command = tool.add_subcommand("download", "PC → receiver: send a download file to the receiver over the serial line");
     command->add_option("FILE", options->file, "download file (cv3 tnf2tdf), sent as it is")->required();
     options->line.AddTo(*command);
     command->callback([options] { Run(*options); });

@@ -63,6 +63,8 @@ void Run(const Options& o) {
                 model->networks.wNetworkNum, model->providers.wProviderNum);
     std::printf("wrote %s (ID $%08X, service image at flash address 0x%X)\n", paths[2].c_str(),
                 static_cast<unsigned>(systemId & 0xFFFFF000u), static_cast<unsigned>(d.FLASH_ADDRESS));
+    const bool servicesLeftOut = images.service.wTVNum < table.wTVNum || images.service.wRadioNum < table.wRadioNum;
+    if (servicesLeftOut && o.variant.strict) SetExitCode(kExitFailed);
 }
 
 void Setup(CLI::App& tool) {

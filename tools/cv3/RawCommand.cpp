@@ -1,5 +1,5 @@
-// cv3 raw: checking an image file uploaded from the receiver (`raw check`), and, hidden, making one
-// from builder images (`raw upload-file`, for tests and the demo).
+// cv3 raw: checking an image file uploaded from the receiver (`raw check`), and making one from
+// builder images (`raw upload-file`, what an upload of a receiver holding them would give).
 #include "Command.h"
 #include "JsonText.h"
 
@@ -145,7 +145,6 @@ void Setup(CLI::App& tool) {
 
     auto upload = std::make_shared<UploadFileOptions>();
     auto* uploadCommand = raw->add_subcommand("upload-file", "make an uploaded image file from builder images");
-    uploadCommand->group("");  // for tests and the demo
     uploadCommand->add_option("CONFIG", upload->config, "EEPROM configuration image (Config.raw)")->required();
     uploadCommand->add_option("SERVICE", upload->service, "flash service image (Service.raw)")->required();
     uploadCommand->add_option("OUT", upload->out, "upload file to write")->required();

@@ -47,6 +47,7 @@ void Run(const ConversionOptions& o) {
                 summary.wRadioNum, summary.wRadioInList,
                 summary.servicesExcluded ? " (the rest were left out: the flash image has no room for them)" : "");
     std::printf("download file %s: %llu bytes\n", o.out.c_str(), static_cast<unsigned long long>(summary.outputSize));
+    if (summary.servicesExcluded && o.variant.strict) SetExitCode(kExitFailed);
 }
 
 void Setup(CLI::App& tool) {

@@ -56,7 +56,7 @@ void RunCheck(const CheckOptions& o, bool flashGiven) {
     RequireReadable(o.file);
     const auto findings = LintChannelList(o.file, LintLimits(o.variant, flashGiven));
     const bool fault = HasFault(findings);
-    if (fault) SetExitCode(kExitFailed);
+    if (fault || (o.variant.strict && !findings.empty())) SetExitCode(kExitFailed);
     if (o.json) {
         PrintJson(o, findings);
         return;
@@ -83,7 +83,8 @@ void Setup(CLI::App& tool) {
     checkOptions.variant.AddTo(*check, false, false);
     check->add_flag("--json", checkOptions.json, "print the findings as one JSON object");
     check->footer("Exits 1 when it finds a fault (data the receiver would not get, or a file that is not what it "
-                  "seems); warnings name what the receiver changes by design. With --flash it checks against that "
+                  "seems), and with --strict also for a warning; warnings name what the receiver changes by design. "
+                  "With --flash it checks against that "
                   "variant's capacity. docs/command-line.md lists the findings.");
     check->callback([check] { RunCheck(checkOptions, check->count("--flash") > 0); });
 

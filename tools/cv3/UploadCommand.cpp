@@ -57,7 +57,8 @@ void Run(const Options& o) {
 void Setup(CLI::App& tool) {
     auto options = std::make_shared<Options>();
     auto* command = tool.add_subcommand(
-        "upload", "fetch the receiver's memory over the serial line into an uploaded-image file (401408 bytes)");
+        "upload", "receiver → PC: fetch the receiver's memory over the serial line into an uploaded-image file "
+                  "(401408 bytes)");
     command->add_option("OUT", options->out, "uploaded-image file to write (for cv3 raw2tnf)")->required();
     options->line.AddTo(*command);
     auto* menu = command->add_option("--menu", options->variant.menu,

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     CLI::App tool{"cv3: channel lists, receiver images, download files and serial transfers for the "
                   "receiver family's channel data.",
                   "cv3"};
-    tool.set_version_flag("--version", std::string("cv3 ") + cv3::Version());
+    tool.set_version_flag("-V,--version", std::string("cv3 ") + cv3::Version());
     tool.require_subcommand(1);
     tool.fallthrough(false);
     RegisterAll(tool);
