@@ -74,7 +74,9 @@ TEST(TnfLint, FindsEachFaultOnItsLine) {
         std::vector<std::pair<int, Severity>> found;
         for (const TnfFinding& f : findings) found.emplace_back(f.line, f.severity);
         EXPECT_EQ(found, c.found) << (findings.empty() ? "" : findings[0].message);
-        if (!findings.empty()) EXPECT_NE(findings[0].message.find(c.firstMessage), std::string::npos) << findings[0].message;
+        if (!findings.empty()) {
+            EXPECT_NE(findings[0].message.find(c.firstMessage), std::string::npos) << findings[0].message;
+        }
         const bool fault = std::any_of(c.found.begin(), c.found.end(), [](const auto& f) { return f.second == Severity::Fault; });
         EXPECT_EQ(HasFault(findings), fault);
     }

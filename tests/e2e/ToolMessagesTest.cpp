@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -119,7 +121,9 @@ TEST(ToolMessages, UndefinedVariantCodesWarnOrFailWithStrict) {
         const auto r = RunCv3(c.args, dir.path());
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_EQ(FirstLine(r.err), c.firstLine);
-        if (c.output) EXPECT_TRUE(std::filesystem::exists(dir / c.output)) << c.output;
+        if (c.output) {
+            EXPECT_TRUE(std::filesystem::exists(dir / c.output)) << c.output;
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "b"));
     EXPECT_FALSE(std::filesystem::exists(dir / "d.tdf"));
@@ -146,6 +150,31 @@ TEST(ToolMessages, UsageErrorsCarryThePrefixAndSuggestTheWordMeant) {
         EXPECT_EQ(FirstLine(r.err), c.firstLine) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+// Help as the system's tools give it: no line wider than 80 columns (UTF-8 arrows count as one), and
+// the transfers say which way the data goes.
+TEST(ToolMessages, HelpFitsIn80ColumnsAndSaysWhichWayTransfersGo) {
+    const std::vector<std::vector<std::string>> helps = {
+        {"--help"}, {"tnf", "check", "--help"}, {"tnf2tdf", "--help"}, {"images", "--help"}, {"raw", "--help"},
+        {"upload", "--help"}, {"download", "--help"}, {"pack", "--help"}, {"emulate", "upload", "--help"},
+    };
+    for (const auto& args : helps) {
+        const auto r = RunCv3(args);
+        EXPECT_EQ(r.exitCode, 0) << args[0];
+        std::size_t start = 0;
+        while (start < r.out.size()) {
+            const std::size_t end = std::min(r.out.find('\n', start), r.out.size());
+            const std::string line = r.out.substr(start, end - start);
+            const auto columns = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+            EXPECT_LE(columns, 80) << args[0] << ": " << line;
+            start = end + 1;
+        }
+    }
+    EXPECT_TRUE(RunCv3({"upload", "--help"}).out.starts_with("receiver → PC: ")) << RunCv3({"upload", "--help"}).out;
+    EXPECT_TRUE(RunCv3({"download", "--help"}).out.starts_with("PC → receiver: "));
+    const std::string listing = RunCv3({"raw", "--help"}).out;
+    EXPECT_NE(listing.find("upload-file"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // cv3: the channel-data tool. Every operation of the library is a subcommand.
 #include "Command.h"
+#include "HelpFormatter.h"
 #include "UsageHint.h"
 
 #include "toolkit/About.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     CLI::App tool{"cv3: channel lists, receiver images, download files and serial transfers for the "
                   "receiver family's channel data.",
                   "cv3"};
+    tool.formatter(std::make_shared<HelpFormatter>());
     tool.set_version_flag("-V,--version", std::string("cv3 ") + cv3::Version());
     tool.require_subcommand(1);
     tool.fallthrough(false);
