@@ -135,6 +135,22 @@ TEST(TnfCommand, NormalizeFixesLineEndsOnRequest) {
     EXPECT_EQ(test::ReadText(dir / "fixed.tnf"), small);
 }
 
+// "-" is standard input for check and normalize and standard output for normalize: a list goes
+// through a pipe of both unchanged, and a faulty one read from a pipe is named "stdin".
+TEST(TnfCommand, DashReadsAndWritesThroughPipes) {
+    const std::string cv3 = (std::filesystem::path(CV3_BIN_DIR) / "cv3").string();
+    const std::string small = test::ExamplePath("small.tnf").string();
+    const auto roundTrip = test::RunProgram(
+        "/bin/sh", {"-c", "\"$0\" tnf normalize - - < \"$1\" | \"$0\" tnf normalize - - | cmp - \"$1\"", cv3, small});
+    EXPECT_EQ(roundTrip.exitCode, 0) << roundTrip.err << roundTrip.out;
+    const auto check = test::RunProgram("/bin/sh", {"-c", "\"$0\" tnf check - < \"$1\"", cv3, small});
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.out, RunCv3({"tnf", "check", small}).out);
+    const auto lf = test::RunProgram("/bin/sh", {"-c", "tr -d '\\r' < \"$1\" | \"$0\" tnf check -", cv3, small});
+    EXPECT_EQ(lf.exitCode, 1);
+    EXPECT_TRUE(lf.out.starts_with("stdin:1: fault: the lines end in LF only")) << lf.out;
+}
+
 TEST(TnfCommand, ForceReplacesAnExistingOutput) {
     test::TempDir dir;
     test::WriteText(dir / "out.tnf", "old");

@@ -36,11 +36,25 @@ std::string WithoutLine(const EConvertError& e) {
 
 }  // namespace
 
-std::unique_ptr<ChannelModel> ReadChannelList(const std::string& file, bool fixLineEnds) {
+ChannelListText LoadChannelList(const std::string& file) {
+    if (file == "-") {
+        ChannelListText list{"stdin", {}};
+        char buffer[1 << 16];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0 && list.bytes.size() <= kLargestTnfFile)
+            list.bytes.append(buffer, n);
+        if (std::ferror(stdin)) throw FileFailure(list.name, "read error");
+        if (list.bytes.size() > kLargestTnfFile) throw FileFailure(list.name, "larger than any channel list");
+        return list;
+    }
     RequireReadable(file);
     const std::vector<std::uint8_t> bytes = ReadFileBytes(file, kLargestTnfFile);
-    std::string text(bytes.begin(), bytes.end());
-    if (fixLineEnds) text = FixLineEnds(text);
+    return {file, std::string(bytes.begin(), bytes.end())};
+}
+
+std::unique_ptr<ChannelModel> ReadChannelList(const ChannelListText& list, bool fixLineEnds) {
+    const std::string& file = list.name;
+    const std::string text = fixLineEnds ? FixLineEnds(list.bytes) : list.bytes;
     auto model = MakeChannelModel();
     HeaderBoxToFailure sink(Messages());
     const ScopedMessageSink scoped(sink);
@@ -68,9 +82,8 @@ TnfLintLimits LintLimits(const VariantOptions& variant, bool flashGiven) {
     return limits;
 }
 
-std::vector<TnfFinding> LintChannelList(const std::string& file, const TnfLintLimits& limits) {
-    const std::vector<std::uint8_t> bytes = ReadFileBytes(file, kLargestTnfFile);
-    return LintTnf({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, limits);
+std::vector<TnfFinding> LintChannelList(const ChannelListText& list, const TnfLintLimits& limits) {
+    return LintTnf(list.bytes, limits);
 }
 
 std::string FindingText(const std::string& file, const TnfFinding& finding) {
@@ -78,8 +91,9 @@ std::string FindingText(const std::string& file, const TnfFinding& finding) {
     return file + ":" + std::to_string(finding.line) + ": " + kind + ": " + finding.message;
 }
 
-void RefuseFaultyList(const std::string& file, const TnfLintLimits& limits, bool force) {
-    const auto findings = LintChannelList(file, limits);
+void RefuseFaultyList(const ChannelListText& list, const TnfLintLimits& limits, bool force) {
+    const std::string& file = list.name;
+    const auto findings = LintChannelList(list, limits);
     std::size_t faults = 0;
     for (const TnfFinding& f : findings)
         if (f.severity == TnfFinding::Severity::Fault) {

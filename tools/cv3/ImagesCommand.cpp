@@ -41,8 +41,9 @@ void Run(const Options& o) {
     const fs::path dir = o.outputDir;
     for (const char* name : {kConfigRawName, kServiceRawName, kDescriptorName}) RefuseExisting(dir / name, o.force);
 
-    const auto model = ReadChannelList(o.input);
-    RefuseFaultyList(o.input, LintLimits(o.variant, true), o.force);
+    const ChannelListText list = LoadChannelList(o.input);
+    const auto model = ReadChannelList(list);
+    RefuseFaultyList(list, LintLimits(o.variant, true), o.force);
 
     const TPreparedImages prepared = PrepareReceiverImages(
         *model, {o.variant.MenuType(), o.variant.FlashType(), o.variant.LastAntenna(), systemId});

@@ -25,8 +25,9 @@ void Run(const ConversionOptions& o) {
     o.Check();
     // The list is checked and read once before the pipeline runs: its faults are reported with the
     // file's name, and a list that would lose data is refused.
-    ReadChannelList(o.in);
-    RefuseFaultyList(o.in, LintLimits(o.variant, true), o.force);
+    const ChannelListText list = LoadChannelList(o.in);
+    ReadChannelList(list);
+    RefuseFaultyList(list, LintLimits(o.variant, true), o.force);
     const std::string in = std::filesystem::absolute(o.in).string();
     TTnfToTdfSummary summary;
     std::vector<std::uint8_t> download;

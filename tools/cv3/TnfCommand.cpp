@@ -40,8 +40,8 @@ struct CheckOptions {
     bool json = false;
 };
 
-void PrintJson(const CheckOptions& o, const std::vector<TnfFinding>& findings) {
-    std::string out = "{\"file\": " + JsonString(o.file) + ", \"findings\": [";
+void PrintJson(const std::string& file, const std::vector<TnfFinding>& findings) {
+    std::string out = "{\"file\": " + JsonString(file) + ", \"findings\": [";
     for (std::size_t i = 0; i < findings.size(); ++i) {
         const TnfFinding& f = findings[i];
         out += std::string(i ? ", " : "") + "{\"line\": " + std::to_string(f.line) + ", \"severity\": \"" +
@@ -53,22 +53,22 @@ void PrintJson(const CheckOptions& o, const std::vector<TnfFinding>& findings) {
 }
 
 void RunCheck(const CheckOptions& o, bool flashGiven) {
-    RequireReadable(o.file);
-    const auto findings = LintChannelList(o.file, LintLimits(o.variant, flashGiven));
+    const ChannelListText list = LoadChannelList(o.file);
+    const auto findings = LintChannelList(list, LintLimits(o.variant, flashGiven));
     const bool fault = HasFault(findings);
     if (fault || (o.variant.strict && !findings.empty())) SetExitCode(kExitFailed);
     if (o.json) {
-        PrintJson(o, findings);
+        PrintJson(list.name, findings);
         return;
     }
-    for (const TnfFinding& f : findings) std::printf("%s\n", FindingText(o.file, f).c_str());
+    for (const TnfFinding& f : findings) std::printf("%s\n", FindingText(list.name, f).c_str());
     // A list with a fault may not read at all; the summary is of what a clean one holds.
-    if (!fault) PrintSummary(*ReadChannelList(o.file));
+    if (!fault) PrintSummary(*ReadChannelList(list));
     if (!findings.empty()) {
         const auto faults = std::count_if(findings.begin(), findings.end(),
                                           [](const TnfFinding& f) { return f.severity == TnfFinding::Severity::Fault; });
         const auto warnings = static_cast<std::ptrdiff_t>(findings.size()) - faults;
-        std::printf("%s: %td %s, %td %s\n", o.file.c_str(), faults, faults == 1 ? "fault" : "faults", warnings,
+        std::printf("%s: %td %s, %td %s\n", list.name.c_str(), faults, faults == 1 ? "fault" : "faults", warnings,
                     warnings == 1 ? "warning" : "warnings");
     }
 }
@@ -79,7 +79,7 @@ void Setup(CLI::App& tool) {
 
     auto* check = tnf->add_subcommand("check", "check a channel list for faults and print what it holds");
     static CheckOptions checkOptions;
-    check->add_option("FILE", checkOptions.file, "the TNF file")->required();
+    check->add_option("FILE", checkOptions.file, "the TNF file (- for stdin)")->required();
     checkOptions.variant.AddTo(*check, false, false);
     check->add_flag("--json", checkOptions.json, "print the findings as one JSON object");
     check->footer("Exits 1 when it finds a fault (data the receiver would not get, or a file that is not what it "
@@ -92,17 +92,18 @@ void Setup(CLI::App& tool) {
         tnf->add_subcommand("normalize", "read a channel list and write it back in canonical form");
     static std::string in, out;
     static bool force = false, fixLineEnds = false;
-    normalize->add_option("IN", in, "the TNF file to read")->required();
-    normalize->add_option("OUT", out, "the TNF file to write")->required();
+    normalize->add_option("IN", in, "the TNF file to read (- for stdin)")->required();
+    normalize->add_option("OUT", out, "the TNF file to write (- for stdout)")->required();
     AddForce(*normalize, force);
     normalize->add_flag("--fix-line-ends", fixLineEnds,
                         "read LF-only line ends as CR LF and drop a UTF-8 byte-order mark");
     normalize->callback([] {
-        RequireReadable(in);
-        RequireOutputDirectory(out);
-        RefuseExisting(out, force);
-        const auto model = ReadChannelList(in, fixLineEnds);
-        SaveDataFile(*model, out);
+        const std::string target = out == "-" ? "/dev/stdout" : out;
+        if (in != "-") RequireReadable(in);
+        RequireOutputDirectory(target);
+        RefuseExisting(target, force);
+        const auto model = ReadChannelList(LoadChannelList(in), fixLineEnds);
+        SaveDataFile(*model, target);
     });
 }
 
