@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # WERROR=ON (set by .ci/run) makes every compiler warning an error.
 WERROR ?= OFF
 
-.PHONY: all deps build release package test tsan demo bench fuzz-smoke clean
+.PHONY: all deps build release package test windows tsan demo bench fuzz-smoke clean
 
 all: release
 
@@ -19,11 +19,22 @@ release: deps
 package: release
 	cd build/release && cpack -G DEB
 
-# Tests run under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Tests run under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build's tests
+# under Wine, which compare its outputs with those of the build/asan build.
 test: deps
 	cmake --preset asan -DCV3_WERROR=$(WERROR) >/dev/null
 	cmake --build build/asan -j $(JOBS)
-	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd build/asan || exit 1; status=0; ctest --output-on-failure -j $(JOBS) --timeout 600 || status=$$?; \
+	  $(MAKE) -C $(CURDIR) --no-print-directory windows || status=$$?; exit $$status
+
+# The Windows DLL pair and cv3.exe, and their tests under Wine (docs/windows.md); first the parts of
+# build/asan whose outputs they must match.
+windows: deps
+	cmake --preset asan -DCV3_WERROR=$(WERROR) >/dev/null
+	cmake --build build/asan -j $(JOBS) --target cv3-export-host cv3
+	cmake --preset windows -DCV3_WERROR=$(WERROR) >/dev/null
+	cmake --build build/windows -j $(JOBS)
+	cd build/windows && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The threaded rooms under ThreadSanitizer. Every process, the test programs' children included,
 # writes its reports to build/tsan/reports instead of its stderr (which some tests compare); any

@@ -46,7 +46,10 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+/* On Windows the exports use the C calling convention (cdecl); the DLL's .def file chooses them. */
+#if defined(_WIN32)
+#define CV3_EXPORT
+#elif defined(__GNUC__)
 #define CV3_EXPORT __attribute__((visibility("default")))
 #else
 #define CV3_EXPORT

@@ -16,10 +16,19 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+/*
+ * On Windows EncodeTDF uses the standard calling convention (stdcall) and is exported under its plain
+ * name; the DLL's .def file chooses the exports there.
+ */
+#if defined(_WIN32)
+#define ZVR_EXPORT
+#define ZVR_CALL __stdcall
+#elif defined(__GNUC__)
 #define ZVR_EXPORT __attribute__((visibility("default")))
+#define ZVR_CALL
 #else
 #define ZVR_EXPORT
+#define ZVR_CALL
 #endif
 
 /*
@@ -27,13 +36,13 @@ extern "C" {
  * non-zero on failure (a null or unreadable descriptor, a malformed one, an image that cannot be
  * read, a null output name, a failed write); on failure an existing `output` is left untouched.
  */
-ZVR_EXPORT int EncodeTDF(const char* descriptor, const char* output);
+ZVR_EXPORT int ZVR_CALL EncodeTDF(const char* descriptor, const char* output);
 
 /* The reason the calling thread's last EncodeTDF call failed, or "" after a success. */
 ZVR_EXPORT const char* EncodeTDFError(void);
 
 /* The type of EncodeTDF, for callers that bind the library at run time. */
-typedef int (*EncodeTDFFunction)(const char* descriptor, const char* output);
+typedef int(ZVR_CALL* EncodeTDFFunction)(const char* descriptor, const char* output);
 typedef const char* (*EncodeTDFErrorFunction)(void);
 
 #ifdef __cplusplus

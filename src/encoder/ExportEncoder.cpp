@@ -24,7 +24,7 @@ void Remember(const char* text) noexcept {
 
 extern "C" {
 
-int EncodeTDF(const char* descriptor, const char* output) {
+int ZVR_CALL EncodeTDF(const char* descriptor, const char* output) {
     try {
         g_error[0] = '\0';
         if (descriptor == nullptr) throw std::invalid_argument("no descriptor file name");

@@ -1,23 +1,26 @@
 #include "support/TestSupport.h"
 
-#include "support/Cv3Process.h"
-
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <random>
 #include <stdexcept>
 
 namespace cv3::test {
 
 namespace fs = std::filesystem;
 
+// A random name made with create_directory, which fails on anything already there (a link too), as
+// mkdtemp does; the same code serves the Windows test build.
 TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "cv3-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("cv3-test-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary directory");
 }
 
 TempDir::~TempDir() {
@@ -47,13 +50,5 @@ void WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 }
 
 fs::path ExamplePath(const std::string& name) { return fs::path(CV3_SOURCE_DIR) / "examples" / name; }
-
-CommandResult RunCv3(const std::vector<std::string>& args, const fs::path& workDir) {
-    return RunProgram(fs::path(CV3_BIN_DIR) / "cv3", args, workDir);
-}
-
-CommandResult RunProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& workDir) {
-    return Cv3Process(BuiltProgram{program.string()}, args, workDir).Wait(std::chrono::hours(1));
-}
 
 }  // namespace cv3::test

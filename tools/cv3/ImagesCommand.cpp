@@ -55,14 +55,14 @@ void Run(const Options& o) {
     const auto paths = WriteReceiverImages(dir, images);
     const DTServiceTable& table = model->services;
     const TMenuLayout menu = MenuLayout(o.variant.MenuType());
-    std::printf("wrote %s (%zu bytes, menu variant %d, %zu antennas at %u)\n", paths[0].c_str(),
+    std::printf("wrote %s (%zu bytes, menu variant %d, %zu antennas at %u)\n", paths[0].string().c_str(),
                 images.config.size(), menu.variant, AntennaCount(o.variant.LastAntenna()), d.EEP_ANT_OFFSET);
     std::printf("wrote %s (%zu bytes, flash variant %d: %u of %u TV and %u of %u radio services, %u TS, "
                 "%u networks, %u providers)\n",
-                paths[1].c_str(), images.service.image.size(), o.variant.flash, images.service.wTVNum,
+                paths[1].string().c_str(), images.service.image.size(), o.variant.flash, images.service.wTVNum,
                 table.wTVNum, images.service.wRadioNum, table.wRadioNum, model->transportStreams.wTSNum,
                 model->networks.wNetworkNum, model->providers.wProviderNum);
-    std::printf("wrote %s (ID $%08X, service image at flash address 0x%X)\n", paths[2].c_str(),
+    std::printf("wrote %s (ID $%08X, service image at flash address 0x%X)\n", paths[2].string().c_str(),
                 static_cast<unsigned>(systemId & 0xFFFFF000u), static_cast<unsigned>(d.FLASH_ADDRESS));
     const bool servicesLeftOut = images.service.wTVNum < table.wTVNum || images.service.wRadioNum < table.wRadioNum;
     if (servicesLeftOut && o.variant.strict) SetExitCode(kExitFailed);

@@ -69,7 +69,7 @@ void Extract(const Options& options) {
     for (std::size_t i = 0; i < targets.size(); ++i) files.emplace_back(targets[i], bytes[i]);
     WriteFilesAtomically(files);
     for (std::size_t i = 0; i < targets.size(); ++i)
-        std::printf("%s: %u bytes\n", targets[i].c_str(), tdf.sections()[i].originalSize);
+        std::printf("%s: %u bytes\n", targets[i].string().c_str(), tdf.sections()[i].originalSize);
 }
 
 void Setup(CLI::App& tool) {

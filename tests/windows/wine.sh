@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Wine side of the Windows tests, one prefix per test run (shared through a ctest fixture):
+#   wine.sh setup PREFIX               makes a fresh prefix: no crash dialog, no serial port
+#   wine.sh run PREFIX PROGRAM ARGS    runs PROGRAM in it from the current directory, exit code passed on
+#   wine.sh cleanup PREFIX             ends the prefix's server and removes the prefix
+#
+# Wine maps the first serial devices it finds to COM1... and opens them when a program asks, and
+# here /dev/ttyS0 is the system console. So every Wine process (and the server it starts) runs in a
+# mount namespace of its own whose /dev holds only null, zero, full, random, urandom, tty, pts, ptmx
+# and shm, and the prefix's registry points COM1-COM4 at a path that does not exist.
+set -euo pipefail
+
+action=$1
+prefix=$(realpath -m "$2")
+shift 2
+export WINEPREFIX=$prefix WINEARCH=win32
+# Loader errors stay visible: without err+module a missing DLL is a bare exit code 53.
+export WINEDEBUG=-all,err+module
+# No Mono or Gecko installer, and no display: the exports must not wait for one.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+# Runs "$@" with the private /dev described above: its nodes are bound from the real /dev (which
+# also works in a user namespace, where no node can be made), then the whole moves over /dev.
+private_dev() {
+  local as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(--map-root-user)
+  unshare --mount --propagation private "${as_root[@]}" -- bash -c '
+    set -e
+    new=$(mktemp -d)
+    mount -t tmpfs -o mode=755 cv3-test-dev "$new"
+    for node in null zero full random urandom tty; do
+      touch "$new/$node"
+      mount --bind "/dev/$node" "$new/$node"
+    done
+    mkdir "$new/pts" "$new/shm"
+    mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$new/pts"
+    ln -s pts/ptmx "$new/ptmx"
+    ln -s /proc/self/fd "$new/fd"
+    mount -t tmpfs -o mode=1777 cv3-test-shm "$new/shm"
+    mount --move "$new" /dev
+    rmdir "$new" 2>/dev/null || true
+    if compgen -G "/dev/ttyS*" >/dev/null; then echo "wine.sh: a serial device is visible" >&2; exit 70; fi
+    exec "$@"' private-dev "$@"
+}
+
+case $action in
+setup)
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  # wineboot's services keep inherited pipes open: its output goes to a file.
+  private_dev wineboot -i >"$prefix.boot.log" 2>&1 || { cat "$prefix.boot.log" >&2; exit 1; }
+  reg=$prefix.settings.reg
+  {
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\n"ShowCrashDialog"=dword:00000000\n\n'
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
+    for n in 1 2 3 4; do printf '"COM%s"="%s"\n' $n "$prefix.no-port"; done
+  } >"$reg"
+  (cd "$(dirname "$reg")" && private_dev wine regedit /S "$(basename "$reg")") >>"$prefix.boot.log" 2>&1 </dev/null \
+    || { cat "$prefix.boot.log" >&2; exit 1; }
+  ;;
+run)
+  private_dev wine "$@" </dev/null
+  ;;
+cleanup)
+  wineserver -k 2>/dev/null || true
+  rm -rf "$prefix" "$prefix.boot.log" "$prefix.settings.reg"
+  ;;
+*)
+  echo "usage: wine.sh setup|run|cleanup PREFIX [PROGRAM ARGS...]" >&2
+  exit 2
+  ;;
+esac
