@@ -9,8 +9,12 @@ version=$("$build/bin/cv3" --version)
 [ "$(dpkg-deb -f "$deb" Package)" = cv3 ] || fail "package name"
 [ "cv3 $(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version differs from '$version'"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
-dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no computed dependencies: $(dpkg-deb -f "$deb" Depends)"
-dpkg-deb -f "$deb" Description | grep -q 'channel' || fail "no description"
+# Fields are read into variables first: under pipefail, `dpkg-deb | grep -q` fails whenever grep
+# leaves before dpkg-deb has written its last line.
+depends=$(dpkg-deb -f "$deb" Depends)
+description=$(dpkg-deb -f "$deb" Description)
+grep -q 'libc6' <<<"$depends" || fail "no computed dependencies: $depends"
+grep -q 'channel' <<<"$description" || fail "no description"
 
 root=$scratch/root
 dpkg -x "$deb" "$root"

@@ -23,7 +23,7 @@ check() {
   fi
   local imports
   imports=$("$objdump" -p "$dll" | awk '/DLL Name:/ {print $3}' | sort -u)
-  if echo "$imports" | grep -qviE '^(kernel32|user32|gdi32|msvcrt|advapi32|shell32|ole32|ws2_32|api-ms-win-[a-z0-9-]+)\.dll$'; then
+  if grep -qviE '^(kernel32|user32|gdi32|msvcrt|advapi32|shell32|ole32|ws2_32|api-ms-win-[a-z0-9-]+)\.dll$' <<<"$imports"; then
     echo "$dll imports a DLL that is not part of Windows:"; echo "$imports"
     status=1
   fi
