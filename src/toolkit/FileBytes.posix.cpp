@@ -29,7 +29,7 @@ InputFile::InputFile(const std::filesystem::path& file) {
     } else if (!S_ISREG(st.st_mode)) {
         failure_ = "not a regular file";
     } else {
-        handle_ = std::make_unique<Handle>(fd);
+        handle_ = std::make_unique<Handle>(Handle{fd});
         return;
     }
     ::close(fd);

@@ -33,7 +33,7 @@ InputFile::InputFile(const std::filesystem::path& file) {
     } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         failure_ = std::strerror(EISDIR);
     } else {
-        handle_ = std::make_unique<Handle>(handle);
+        handle_ = std::make_unique<Handle>(Handle{handle});
         return;
     }
     CloseHandle(handle);
