@@ -35,7 +35,7 @@ bool OthersCanWrite(const struct stat& st) {
 DirectoryLock::DirectoryLock(std::chrono::milliseconds wait) {
     const int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) throw std::runtime_error(FileError("cannot open", kCurrentDirectory, errno));
-    platform_ = std::make_unique<Platform>(Platform{directory});
+    platform_.reset(new Platform{directory});  // in place: a moved copy would close the handle twice
     struct stat st {};
     if (::fstat(directory, &st) != 0) throw std::runtime_error(FileError("cannot open", kCurrentDirectory, errno));
     if (OthersCanWrite(st))

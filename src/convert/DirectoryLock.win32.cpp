@@ -32,7 +32,7 @@ DirectoryLock::DirectoryLock(std::chrono::milliseconds wait) {
                                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
                                         nullptr);
         if (file != INVALID_HANDLE_VALUE) {
-            platform_ = std::make_unique<Platform>(Platform{file});
+            platform_.reset(new Platform{file});  // in place: a moved copy would close the handle twice
             break;
         }
         const DWORD error = GetLastError();
