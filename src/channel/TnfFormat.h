@@ -92,4 +92,15 @@ void ForEachMenuField(Menu& m, Visit&& visit) {
 
 inline constexpr int kMenuFieldCount = 44;
 
+// The names of the "[MENU]" record's fields, in ForEachMenuField order.
+inline constexpr std::array<std::string_view, kMenuFieldCount> kMenuFieldNames{
+    "nMenuLang", "nMainAudioLang", "n2ndAudioLang", "nSubtitleLang", "nTimeOffset", "nTimerIndex",
+    "nVideoOutput", "nAudioOutput", "nScreenMode", "nDisplayFormat", "nInfoboxType", "nInfoboxTime",
+    "nMenuBackground", "nChangeReservedMode", "nServiceSelectionMethod", "nNetworkIndex", "nFavoriteIndex",
+    "nGenreIndex", "nAlphaIndex", "nUserYear", "nUserMonth", "nUserDay", "nUHFChannel", "nUHFPAL",
+    "nUHFOffset", "nCensorShip", "nPINCode", "nAutoScanMode", "nFrequency", "nSymbolRate",
+    "nAddSymbolRate[0]", "nAddSymbolRate[1]", "nAddSymbolRate[2]", "nAddSymbolRate[3]", "nAntennaId",
+    "nPolarization", "nFEC", "nNetworkSearch", "nAutoSkip", "nLNBPower", "wVideoPID", "wAudioPID", "wPCRPID",
+    "wFakeServiceId"};
+
 }  // namespace cv3::tnf

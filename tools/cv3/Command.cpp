@@ -38,7 +38,14 @@ std::optional<std::uint32_t> ParseSystemId(const std::string& text) {
 // The flash code every code above 7 acts as (image/DefineValues.h).
 constexpr int kFlashOtherCodesActAs = 1;
 
-// The warning for codes the receiver family does not define, or "".
+std::string FileFailureText(const std::string& file, const std::string& message, int line) {
+    return file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + message;
+}
+
+int g_exitCode = kExitOk;
+
+}  // namespace
+
 std::string UnknownCodes(const VariantOptions& v) {
     std::string text;
     if (v.menu > 6)
@@ -50,14 +57,6 @@ std::string UnknownCodes(const VariantOptions& v) {
                 std::to_string(kFlashOtherCodesActAs);
     return text;
 }
-
-std::string FileFailureText(const std::string& file, const std::string& message, int line) {
-    return file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + message;
-}
-
-int g_exitCode = kExitOk;
-
-}  // namespace
 
 Registrar::Registrar(int order, Setup setup) { Setups().emplace_back(order, setup); }
 

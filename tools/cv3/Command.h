@@ -67,6 +67,10 @@ struct VariantOptions {
     std::uint32_t SystemId() const;
 };
 
+// The warning for the codes of `variant` the receiver family does not define, naming the variant
+// each acts as; "" when both are defined.
+std::string UnknownCodes(const VariantOptions& variant);
+
 // The operands of a converter from one receiver file to another (raw2tnf, tnf2tdf): IN, OUT, the
 // variant options (required) and --force.
 struct ConversionOptions {
