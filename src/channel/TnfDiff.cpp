@@ -57,8 +57,9 @@ private:
     void Old(const TnfRecord& b) {
         const TnfRecord* a = Find(afterIndex_, b);
         if (!a) {
-            // Expected when the trip removes it too.
-            (diff_.withExpected && !Expected(b) ? diff_.expected : diff_.changes).push_back(Whole(TnfChangeKind::Removed, b));
+            // Expected when the expected list lacks it too; never for a service, which is lost.
+            const bool asExpected = diff_.withExpected && !Expected(b) && b.section != Section::Service;
+            (asExpected ? diff_.expected : diff_.changes).push_back(Whole(TnfChangeKind::Removed, b));
             return;
         }
         const TnfRecord* e = Expected(b);

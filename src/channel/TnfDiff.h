@@ -5,8 +5,11 @@
 // A comparison can be told what the first list becomes by design (TnfDiffOptions::expected, e.g.
 // after a trip through the receiver: convert/RoundTrip.h). A difference the second list shares with
 // that list is expected: a field whose new value is the expected one, a record removed that the
-// expected list lacks too, a record added that the expected list holds as it is. Expected changes are
-// kept apart from the others, so "no difference beyond the expected ones" is one test.
+// expected list lacks too, a record added that the expected list holds as it is. A service removed is
+// never expected: a receiver without room for it loses it, and losing services is what a comparison
+// after a trip must show (a service that only moved to another key because its transport stream
+// index pointed past the table, a fault `cv3 tnf check` reports, shows as removed too). Expected
+// changes are kept apart from the others, so "no difference beyond the expected ones" is one test.
 //
 // Pure functions; thread-safe.
 #pragma once

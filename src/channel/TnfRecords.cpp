@@ -75,7 +75,8 @@ void AddNames(std::vector<TnfRecord>& out, Section section, const char* what, co
 void AddAntennas(std::vector<TnfRecord>& out, const TAntennaList& antennas) {
     for (std::size_t slot = 0; slot < antennas.size(); ++slot) {
         const TAntennaItem& a = antennas[slot];
-        if (a.dwLNBFreq == kUnusedLNBFreq) continue;
+        // A slot the file does not list stays all zero; the reader takes a frequency of 0 as unused.
+        if (a.dwLNBFreq == kUnusedLNBFreq || a.dwLNBFreq == 0) continue;
         out.push_back({Section::Antenna, "antenna slot " + std::to_string(slot),
                        Fields()
                            .Number("dwLNBFreq", a.dwLNBFreq)

@@ -1,7 +1,7 @@
 // A channel list as records that keep their identity when lines move: what `cv3 tnf diff` compares.
 //
 // Each record has a key that names it within its section and does not depend on table positions:
-//  - an antenna in use by its slot: "antenna slot 3";
+//  - an antenna in use (a frequency other than 0 and 4294967295) by its slot: "antenna slot 3";
 //  - a transport stream by original network id and transport stream id: "TS 1/1025";
 //  - a network or a provider by its name: "network \"Astra\"";
 //  - a service by its service id and the key of its transport stream: "service 28006 on TS 1/1025";

@@ -120,7 +120,7 @@ void Setup(CLI::App& tool) {
                         "hide the changes that trip makes by design")
         ->expected(2)
         ->type_name("MENU FLASH")
-        ->check(CLI::Range(0, 255));
+        ->check(CLI::Range(0, 255).description(""));
     command->add_flag("--show-expected", options->showExpected,
                       "with --expect-roundtrip, list the expected changes too instead of counting them");
     command->add_flag("--json", options->json, "print the comparison as one JSON object");
