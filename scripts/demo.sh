@@ -9,27 +9,15 @@ trap 'rm -rf "$work"' EXIT
 
 step() { printf '\n== %s\n' "$*"; }
 
-# The lines of one section of a TNF file, without line ends. The services come back TV first, then
-# radio, so they are compared in sorted order.
-section() {
-  tr -d '\r' <"$1" | awk -v want="[$2]" '/^\[/ { on = ($0 == want); next } on' |
-    if [ "$2" = SERVICE ]; then sort; else cat; fi
-}
-
-# Per section, how many lines of the converted list differ from the original, with a few of them.
-# Expected: services beyond the variant's limits left out; names cut to the field width; service
-# kinds, numbers and favourite lists the variant does not keep; menu values the images carry
-# differently (docs/uploaded-image.md lists them all).
-compare_sections() {
-  for s in ANTENNA TS NETWORK PROVIDER FAVORITE SERVICE MENU; do
-    changes=$(diff <(section "$1" "$s") <(section "$2" "$s") | grep '^[<>]' || true)
-    if [ -z "$changes" ]; then
-      printf '  %-9s same\n' "$s"
-    else
-      printf '  %-9s %s lines differ, e.g.\n' "$s" "$(wc -l <<<"$changes")"
-      head -n 4 <<<"$changes" | cut -c 1-150 | sed 's/^/      /'
-    fi
-  done
+# The channel list that came back compared with the one sent, record by record. The trip changes some
+# things by design (names cut to the receiver's field, TV before radio, what the variant's images do
+# not keep: docs/uploaded-image.md); --expect-roundtrip counts those apart, and anything else shows.
+roundtrip_diff() {
+  local status=0 report
+  report=$("$cv3" tnf diff "$1" "$2" --expect-roundtrip "$3" "$4") || status=$?
+  [ "$status" -le 1 ] || exit "$status"
+  sed '$d' <<<"$report" | cut -c 1-150 | sed 's/^/  /'
+  printf 'round trip: %s\n' "$(tail -n 1 <<<"$report")"
 }
 
 for example in "$root"/examples/*.tnf; do
@@ -50,7 +38,7 @@ for example in "$root"/examples/*.tnf; do
     "$cv3" raw upload-file "$images/Config.raw" "$images/Service.raw" "$images/upload.raw" --flash "$flash"
     "$cv3" raw check "$images/upload.raw" --menu "$menu" --flash "$flash" | tail -n 3
     "$cv3" raw2tnf "$images/upload.raw" "$images/back.tnf" --menu "$menu" --flash "$flash"
-    compare_sections "$work/$name.tnf" "$images/back.tnf"
+    roundtrip_diff "$work/$name.tnf" "$images/back.tnf" "$menu" "$flash"
     # The conversion makes its working files in the current directory: run it in the scratch one.
     step "$name: download file for menu variant $menu, flash variant $flash"
     (cd "$work" && "$cv3" tnf2tdf "$example" "$name-m$menu-f$flash.tdf" --menu "$menu" --flash "$flash")
@@ -89,4 +77,4 @@ emulate upload
 "$cv3" upload "$road/up.raw" --port "$dev" --speed 115200 --menu 3 --flash 1 --no-progress
 finish_emulator
 "$cv3" raw2tnf "$road/up.raw" "$road/back.tnf" --menu 3 --flash 1
-compare_sections "$work/small.tnf" "$road/back.tnf"
+roundtrip_diff "$work/small.tnf" "$road/back.tnf" 3 1

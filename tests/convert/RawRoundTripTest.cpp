@@ -193,20 +193,13 @@ std::string FirstDifferences(const std::string& actual, const std::string& expec
     return report;
 }
 
-struct Variant {
-    std::uint8_t menu, flash;
-};
-
-// Every flash variant, each with a menu variant, so that every menu variant is met too.
-constexpr Variant kVariants[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {3, 7}};
-
 class RawRoundTrip : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override { ASSERT_TRUE(ReadTnfFile(test::ExamplePath(GetParam()), *original).ok()); }
 
     // Builds the images of `model`, lays them out as an upload file and converts that back.
     void ExpectRoundTrip(const ChannelModel& model) {
-        for (const Variant v : kVariants) {
+        for (const test::RoundTripVariant v : test::kRoundTripVariants) {
             SCOPED_TRACE("menu variant " + std::to_string(v.menu) + ", flash variant " + std::to_string(v.flash));
             const test::UploadFile upload = test::MakeUploadFile(model, v.menu, v.flash, 31);
             const auto file = dir / "upload.raw";

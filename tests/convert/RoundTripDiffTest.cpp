@@ -19,19 +19,12 @@
 namespace cv3 {
 namespace {
 
-struct Variant {
-    std::uint8_t menu, flash;
-};
-
-// Every flash variant, each with a menu variant, so that every menu variant is met too.
-constexpr Variant kVariants[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {3, 7}};
-
 class RoundTripDiff : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override { ASSERT_TRUE(ReadTnfFile(test::ExamplePath(GetParam()), *original).ok()); }
 
     // The list a receiver of the variant gives back: images, upload file, RawToTnf, the TNF file read.
-    std::unique_ptr<ChannelModel> Back(const Variant v) {
+    std::unique_ptr<ChannelModel> Back(const test::RoundTripVariant v) {
         const test::UploadFile upload = test::MakeUploadFile(*original, v.menu, v.flash, 31);
         test::WriteBytes(dir / "upload.raw", upload.bytes);
         RawToTnf(dir / "upload.raw", dir / "back.tnf", v.menu, v.flash, 1);
@@ -40,7 +33,7 @@ protected:
         return back;
     }
 
-    std::unique_ptr<ChannelModel> Expected(const Variant v) {
+    std::unique_ptr<ChannelModel> Expected(const test::RoundTripVariant v) {
         TReceiverVariant variant;
         variant.pMenuType = v.menu;
         variant.pFlashType = v.flash;
@@ -54,7 +47,7 @@ protected:
 };
 
 TEST_P(RoundTripDiff, EveryVariantsChangesAreExpectedAndNothingElse) {
-    for (const Variant v : kVariants) {
+    for (const test::RoundTripVariant v : test::kRoundTripVariants) {
         SCOPED_TRACE("menu variant " + std::to_string(v.menu) + ", flash variant " + std::to_string(v.flash));
         const auto back = Back(v);
         const TnfDiff plain = DiffChannelModels(*original, *back);
@@ -79,7 +72,7 @@ TEST_P(RoundTripDiff, EveryVariantsChangesAreExpectedAndNothingElse) {
 }
 
 TEST_P(RoundTripDiff, ChangesMadeAfterTheTripStillShow) {
-    const Variant v{3, 1};
+    const test::RoundTripVariant v{3, 1};
     auto back = Back(v);
     DTServiceInfo& first = back->services.SVCInfo[0];
     ++first.wVideoPID;

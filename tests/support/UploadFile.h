@@ -20,4 +20,12 @@ struct UploadFile {
 // receiver does, and lays the images out as an upload file.
 UploadFile MakeUploadFile(const ChannelModel& model, std::uint8_t menu, std::uint8_t flash, int lastAntenna);
 
+struct RoundTripVariant {
+    std::uint8_t menu, flash;
+};
+
+// Every flash variant, each with a menu variant, so that every menu variant is met too.
+inline constexpr RoundTripVariant kRoundTripVariants[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3},
+                                                          {4, 4}, {5, 5}, {6, 6}, {3, 7}};
+
 }  // namespace cv3::test
