@@ -27,7 +27,9 @@ TnfRecordChange Whole(TnfChangeKind kind, const TnfRecord& r) { return {kind, r.
 class Comparison {
 public:
     Comparison(const ChannelModel& before, const ChannelModel& after, const ChannelModel* expected)
-        : before_(ChannelRecords(before)), after_(ChannelRecords(after)), beforeIndex_(IndexOf(before_)),
+        : before_(ChannelRecords(before)),
+          after_(ChannelRecords(after)),
+          beforeIndex_(IndexOf(before_)),
           afterIndex_(IndexOf(after_)) {
         if (expected) {
             expected_ = ChannelRecords(*expected);
@@ -41,10 +43,9 @@ public:
         auto b = before_.begin();
         auto a = after_.begin();
         while (b != before_.end() || a != after_.end()) {
-            const Section section = b != before_.end() && (a == after_.end() || b->section <= a->section)
-                                        ? b->section
-                                        : a->section;
-            for (; b != before_.end() && b->section == section; ++b) Old(*b);
+            const Section section =
+                b != before_.end() && (a == after_.end() || b->section <= a->section) ? b->section : a->section;
+            for (; b != before_.end() && b->section == section; ++b) Compare(*b);
             for (; a != after_.end() && a->section == section; ++a)
                 if (!Find(beforeIndex_, *a)) Added(*a);
         }
@@ -52,9 +53,11 @@ public:
     }
 
 private:
-    const TnfRecord* Expected(const TnfRecord& r) const { return diff_.withExpected ? Find(expectedIndex_, r) : nullptr; }
+    const TnfRecord* Expected(const TnfRecord& r) const {
+        return diff_.withExpected ? Find(expectedIndex_, r) : nullptr;
+    }
 
-    void Old(const TnfRecord& b) {
+    void Compare(const TnfRecord& b) {
         const TnfRecord* a = Find(afterIndex_, b);
         if (!a) {
             // Expected when the expected list lacks it too; never for a service, which is lost.
@@ -91,7 +94,9 @@ std::string Shown(const std::string& value, bool text) { return text ? "\"" + va
 struct Counts {
     std::size_t added = 0, removed = 0, changed = 0;
     std::size_t total() const { return added + removed + changed; }
-    void Count(TnfChangeKind kind) { ++(kind == TnfChangeKind::Added ? added : kind == TnfChangeKind::Removed ? removed : changed); }
+    void Count(TnfChangeKind kind) {
+        ++(kind == TnfChangeKind::Added ? added : kind == TnfChangeKind::Removed ? removed : changed);
+    }
     std::string Text() const {
         std::string text;
         const auto part = [&](std::size_t n, const char* what) {
@@ -136,7 +141,8 @@ std::string CountsBySection(const std::vector<TnfRecordChange>& changes) {
     std::map<Section, Counts> counts;
     for (const TnfRecordChange& c : changes) counts[c.section].Count(c.kind);
     std::string text;
-    for (const auto& [section, n] : counts) text += (text.empty() ? "" : "; ") + std::string(tnf::MarkerText(section)) + " " + n.Text();
+    for (const auto& [section, n] : counts)
+        text += (text.empty() ? "" : "; ") + std::string(tnf::MarkerText(section)) + " " + n.Text();
     return text;
 }
 

@@ -150,7 +150,8 @@ std::vector<TnfRecord> ChannelRecords(const ChannelModel& model) {
             const std::string list = "favourite " + std::to_string(g) + "/" + std::to_string(l) + " ";
             const std::size_t count = std::min<std::size_t>(model.favorites.wFavNum[g][l], kMaxFavorites);
             for (std::size_t k = 0; k < count; ++k)
-                out.push_back({Section::Favorite, unique.Add(list + services.Of(model.favorites.FavIndex[g][l][k])), {}});
+                out.push_back(
+                    {Section::Favorite, unique.Add(list + services.Of(model.favorites.FavIndex[g][l][k])), {}});
         }
     for (std::size_t i = 0; i < serviceCount; ++i) {
         const DTServiceInfo& s = serviceTable.SVCInfo[i];

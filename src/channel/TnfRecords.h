@@ -32,7 +32,7 @@ struct TnfField {
     // As written in the file (decimal numbers, TRUE/FALSE, V/A, names as stored); a reference holds
     // the key of the record it points at without the section word: "\"Astra\"", "index 7 (missing)".
     std::string value;
-    bool text = false;      // a name, which a report shows in quotes
+    bool text = false;  // a name, which a report shows in quotes
 
     bool operator==(const TnfField&) const = default;
 };

@@ -25,7 +25,8 @@ std::string ThroughTheReceiver(const test::TempDir& dir, const std::string& exam
     const std::string back = images + "/back.tnf";
     const std::vector<std::vector<std::string>> steps = {
         {"images", test::ExamplePath(example + ".tnf").string(), "-o", images, "--menu", menu, "--flash", flash},
-        {"raw", "upload-file", images + "/Config.raw", images + "/Service.raw", images + "/upload.raw", "--flash", flash},
+        {"raw", "upload-file", images + "/Config.raw", images + "/Service.raw", images + "/upload.raw", "--flash",
+         flash},
         {"raw2tnf", images + "/upload.raw", back, "--menu", menu, "--flash", flash},
     };
     for (const auto& step : steps) {
@@ -141,8 +142,9 @@ TEST(TnfDiffCommand, UsageAndFileErrorsExitTwo) {
     // A code the receiver family does not define is compared as the variant it acts as, with a warning.
     const auto unknown = RunCv3({"tnf", "diff", small, small, "--expect-roundtrip", "9", "1"});
     EXPECT_EQ(unknown.exitCode, 0);
-    EXPECT_EQ(unknown.err, "cv3: warning: --expect-roundtrip: --menu 9 is no menu variant of the receiver family "
-                           "(0-6): it acts as menu variant 3\n");
+    EXPECT_EQ(unknown.err,
+              "cv3: warning: --expect-roundtrip: --menu 9 is no menu variant of the receiver family "
+              "(0-6): it acts as menu variant 3\n");
     EXPECT_EQ(unknown.out, "no difference beyond the expected ones\n");
 }
 

@@ -12,8 +12,9 @@
 namespace cv3 {
 namespace {
 
-const std::string kMenu = "0\t0\t0\t0\t100\t0\t1\t0\t0\t0\t0\t3\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1234\t0\t0\t0"
-                          "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0";
+const std::string kMenu =
+    "0\t0\t0\t0\t100\t0\t1\t0\t0\t0\t0\t3\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1234\t0\t0\t0"
+    "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0";
 
 // Two transport streams on two networks, two providers, three services, one favourite (ZDF).
 const std::string kBase = test::TnfText(
@@ -26,7 +27,8 @@ const std::string kBase = test::TnfText(
     "V\t28106\t100\t101\t102\t101\t1\tFALSE\tFALSE\tFALSE\t0\t0\tDas Erste\t0\r\n"
     "V\t28006\t200\t201\t202\t201\t1\tFALSE\tFALSE\tFALSE\t1\t1\tZDF\t0\r\n"
     "A\t28108\t300\t0\t302\t0\t2\tFALSE\tFALSE\tTRUE\t0\t0\tBayern 3\t0\r\n"
-    "[MENU]\r\n" + kMenu + "\r\n");
+    "[MENU]\r\n" +
+    kMenu + "\r\n");
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
@@ -57,7 +59,8 @@ TEST(TnfDiff, EachKindOfChangeShowsAsTheRecordsItTouches) {
         "A\t28108\t300\t0\t302\t0\t2\tFALSE\tFALSE\tTRUE\t1\t1\tBayern 3\t0\r\n"
         "V\t28006\t200\t201\t202\t201\t1\tFALSE\tFALSE\tFALSE\t0\t0\tZDF\t0\r\n"
         "V\t28106\t100\t101\t102\t101\t1\tFALSE\tFALSE\tFALSE\t1\t1\tDas Erste\t0\r\n"
-        "[MENU]\r\n" + kMenu + "\r\n");
+        "[MENU]\r\n" +
+        kMenu + "\r\n");
     const std::string arte = "V\t28724\t400\t401\t402\t401\t1\tFALSE\tFALSE\tFALSE\t0\t0\tarte\t0\r\n";
     struct Case {
         const char* what;
@@ -71,11 +74,14 @@ TEST(TnfDiff, EachKindOfChangeShowsAsTheRecordsItTouches) {
          "[SERVICE]\n+ service 28724 on TS 1/1101: type V, wPmtPID 400, wVideoPID 401, wAudioPID 402, wPCRPID 401, "
          "ServiceKind 1, bParentLock FALSE, bSkipService FALSE, bScrambled FALSE, provider \"ARD\", "
          "szServiceName \"arte\", wServiceFlag 0\n"},
-        {"a service removed", Replaced(kBase, "A\t28108\t300\t0\t302\t0\t2\tFALSE\tFALSE\tTRUE\t0\t0\tBayern 3\t0\r\n", ""),
+        {"a service removed",
+         Replaced(kBase, "A\t28108\t300\t0\t302\t0\t2\tFALSE\tFALSE\tTRUE\t0\t0\tBayern 3\t0\r\n", ""),
          "[SERVICE]\n- service 28108 on TS 1/1101: type A, wPmtPID 300, wVideoPID 0, wAudioPID 302, wPCRPID 0, "
          "ServiceKind 2, bParentLock FALSE, bSkipService FALSE, bScrambled TRUE, provider \"ARD\", "
          "szServiceName \"Bayern 3\", wServiceFlag 0\n"},
-        {"a service changed", Replaced(kBase, "200\t201\t202\t201\t1\tFALSE\tFALSE\tFALSE\t1\t1\tZDF", "200\t211\t202\t201\t1\tTRUE\tFALSE\tFALSE\t1\t1\tZDF HD"),
+        {"a service changed",
+         Replaced(kBase, "200\t201\t202\t201\t1\tFALSE\tFALSE\tFALSE\t1\t1\tZDF",
+                  "200\t211\t202\t201\t1\tTRUE\tFALSE\tFALSE\t1\t1\tZDF HD"),
          "[SERVICE]\n~ service 28006 on TS 1/1079: wVideoPID 201 → 211, bParentLock FALSE → TRUE, "
          "szServiceName \"ZDF\" → \"ZDF HD\"\n"},
         {"a service moved to the other transport stream", Replaced(kBase, "FALSE\t1\t1\tZDF", "FALSE\t0\t1\tZDF"),
@@ -93,15 +99,17 @@ TEST(TnfDiff, EachKindOfChangeShowsAsTheRecordsItTouches) {
          "[NETWORK]\n- network \"Hotbird\"\n+ network \"Eutelsat\"\n"},
         {"a favourite added", Replaced(kBase, "[FAVORITE]\r\n", "[FAVORITE]\r\n1\t0\t2\r\n"),
          "[FAVORITE]\n+ favourite 1/0 service 28108 on TS 1/1101\n"},
-        {"an antenna changed and one added", Replaced(kBase, "9750000\t0\t0\t1\t0\t0\t0\tAstra\r\n", "10600000\t0\t0\t1\t0\t0\t0\tAstra\r\n3\t9750000\t0\t0\t2\t0\t0\t0\tHotbird\r\n"),
+        {"an antenna changed and one added",
+         Replaced(kBase, "9750000\t0\t0\t1\t0\t0\t0\tAstra\r\n",
+                  "10600000\t0\t0\t1\t0\t0\t0\tAstra\r\n3\t9750000\t0\t0\t2\t0\t0\t0\tHotbird\r\n"),
          "[ANTENNA]\n~ antenna slot 0: dwLNBFreq 9750000 → 10600000\n"
          "+ antenna slot 3: dwLNBFreq 9750000, wPosition 0, wMovement 0, ucSatelliteId 2, ucOtherSetting 0, "
          "ucMotorControl 0, ucDiseqcCmd 0, szLNBName \"Hotbird\"\n"},
-        {"a menu setting changed", Replaced(kBase, "\t1234\t", "\t4321\t"),
-         "[MENU]\n~ menu: nPINCode 1234 → 4321\n"},
+        {"a menu setting changed", Replaced(kBase, "\t1234\t", "\t4321\t"), "[MENU]\n~ menu: nPINCode 1234 → 4321\n"},
         {"a service twice, and an index past its table",
-         Replaced(kBase, "[MENU]", "V\t28106\t100\t101\t102\t101\t1\tFALSE\tFALSE\tFALSE\t0\t0\tDas Erste\t0\r\n"
-                                    "V\t1\t0\t0\t0\t0\t0\tFALSE\tFALSE\tFALSE\t7\t9\tX\t0\r\n[MENU]"),
+         Replaced(kBase, "[MENU]",
+                  "V\t28106\t100\t101\t102\t101\t1\tFALSE\tFALSE\tFALSE\t0\t0\tDas Erste\t0\r\n"
+                  "V\t1\t0\t0\t0\t0\t0\tFALSE\tFALSE\tFALSE\t7\t9\tX\t0\r\n[MENU]"),
          "[SERVICE]\n+ service 28106 on TS 1/1101 #2: type V, wPmtPID 100, wVideoPID 101, wAudioPID 102, "
          "wPCRPID 101, ServiceKind 1, bParentLock FALSE, bSkipService FALSE, bScrambled FALSE, provider \"ARD\", "
          "szServiceName \"Das Erste\", wServiceFlag 0\n"
@@ -134,9 +142,9 @@ TEST(TnfDiff, TheSummaryCountsTheRecords) {
 // are expected; the others, and every service lost, still count.
 TEST(TnfDiff, ChangesTheExpectedListSharesAreExpected) {
     // By design: a network's and a service's name cut, the favourite gone, the radio service left out.
-    const std::string trip = Replaced(
-        Replaced(Replaced(Replaced(kBase, "Hotbird", "Hotb"), "Das Erste", "Das E"), "[FAVORITE]\r\n0\t0\t1\r\n", "[FAVORITE]\r\n"),
-        "A\t28108\t300\t0\t302\t0\t2\tFALSE\tFALSE\tTRUE\t0\t0\tBayern 3\t0\r\n", "");
+    const std::string trip = Replaced(Replaced(Replaced(Replaced(kBase, "Hotbird", "Hotb"), "Das Erste", "Das E"),
+                                               "[FAVORITE]\r\n0\t0\t1\r\n", "[FAVORITE]\r\n"),
+                                      "A\t28108\t300\t0\t302\t0\t2\tFALSE\tFALSE\tTRUE\t0\t0\tBayern 3\t0\r\n", "");
     const auto expected = test::ReadTnf(trip);
 
     const TnfDiff same = Diff(kBase, trip, expected.get());
@@ -149,7 +157,8 @@ TEST(TnfDiff, ChangesTheExpectedListSharesAreExpected) {
     EXPECT_EQ(TnfDiffSummary(same), "1 difference beyond the expected ones: 1 removed");
 
     // The service kept, the other changes as expected: nothing beyond them.
-    const std::string kept = Replaced(trip, "[MENU]", "A\t28108\t300\t0\t302\t0\t2\tFALSE\tFALSE\tTRUE\t0\t0\tBayern 3\t0\r\n[MENU]");
+    const std::string kept =
+        Replaced(trip, "[MENU]", "A\t28108\t300\t0\t302\t0\t2\tFALSE\tFALSE\tTRUE\t0\t0\tBayern 3\t0\r\n[MENU]");
     const TnfDiff none = Diff(kBase, kept, expected.get());
     EXPECT_TRUE(none.same());
     EXPECT_EQ(TnfDiffSummary(none), "no difference beyond the expected ones");
@@ -164,7 +173,8 @@ TEST(TnfDiff, ChangesTheExpectedListSharesAreExpected) {
 
     // A name other than the expected one, a field the trip does not touch, a record added that the
     // expected list does not hold as it is: differences, with the first list's values.
-    const std::string planted = Replaced(Replaced(Replaced(kept, "Das E", "Das X"), "\t1234\t", "\t4321\t"), "Hotb", "Hot");
+    const std::string planted =
+        Replaced(Replaced(Replaced(kept, "Das E", "Das X"), "\t1234\t", "\t4321\t"), "Hotb", "Hot");
     const TnfDiff real = Diff(kBase, planted, expected.get());
     EXPECT_EQ(Report(real),
               "[TS]\n~ TS 1/1079: network \"Hotbird\" → \"Hot\"\n"

@@ -54,16 +54,16 @@ TEST_P(RoundTripDiff, EveryVariantsChangesAreExpectedAndNothingElse) {
         EXPECT_FALSE(plain.same());  // names cut, favourites renumbered, kinds cleared at the least
         const auto expected = Expected(v);
         const TnfDiff diff = DiffChannelModels(*original, *back, {expected.get()});
-        const bool lost = back->services.wTVNum + back->services.wRadioNum <
-                          original->services.wTVNum + original->services.wRadioNum;
+        const bool lost =
+            back->services.wTVNum + back->services.wRadioNum < original->services.wTVNum + original->services.wRadioNum;
         if (!lost) {
             EXPECT_TRUE(diff.same()) << RenderTnfDiff(diff);
             EXPECT_EQ(diff.expected.size(), plain.changes.size());
             continue;
         }
         // The services the receiver had no room for are lost, and the only differences left.
-        const std::size_t missing = original->services.wTVNum + original->services.wRadioNum -
-                                    back->services.wTVNum - back->services.wRadioNum;
+        const std::size_t missing =
+            original->services.wTVNum + original->services.wRadioNum - back->services.wTVNum - back->services.wRadioNum;
         EXPECT_EQ(diff.changes.size(), missing) << RenderTnfDiff(diff);
         EXPECT_TRUE(std::all_of(diff.changes.begin(), diff.changes.end(), [](const TnfRecordChange& c) {
             return c.section == tnf::Section::Service && c.kind == TnfChangeKind::Removed;

@@ -133,6 +133,12 @@ run_case() {
     tool images small.tnf -o images --menu 2 --flash 3
     tool pack small.tnf small.v3 --mode fast
     tool unpack small.v3 back.tnf
+    tool tnf diff small.tnf back.tnf
+    tool images small.tnf -o trip --menu 0 --flash 1
+    tool raw upload-file trip/Config.raw trip/Service.raw trip/upload.raw --flash 1
+    tool raw2tnf trip/upload.raw trip.tnf --menu 0 --flash 1
+    tool tnf diff small.tnf trip.tnf
+    tool tnf diff small.tnf trip.tnf --expect-roundtrip 0 1
     tool raw2tnf small.tnf short.tnf --menu 0 --flash 1
     tool tnf2tdf small.tnf out.tdf --menu 0 --flash 1
     tool --os unpack missing.v3 none.tnf

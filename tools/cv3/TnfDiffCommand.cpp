@@ -50,7 +50,9 @@ std::string JsonFields(const TnfRecordChange& c) {
 std::string JsonChanges(const std::vector<TnfRecordChange>& changes) {
     std::string out = "[";
     for (const TnfRecordChange& c : changes) {
-        const char* kind = c.kind == TnfChangeKind::Added ? "added" : c.kind == TnfChangeKind::Removed ? "removed" : "changed";
+        const char* kind = c.kind == TnfChangeKind::Added     ? "added"
+                           : c.kind == TnfChangeKind::Removed ? "removed"
+                                                              : "changed";
         out += std::string(out.size() > 1 ? ", " : "") + "{\"section\": " + JsonString(tnf::MarkerText(c.section)) +
                ", \"kind\": \"" + kind + "\", \"key\": " + JsonString(c.key) + ", \"fields\": " + JsonFields(c) + "}";
     }
@@ -115,19 +117,21 @@ void Setup(CLI::App& tool) {
     auto options = std::make_shared<DiffOptions>();
     command->add_option("A", options->before, "the first TNF file (- for stdin)")->required();
     command->add_option("B", options->after, "the second TNF file (- for stdin)")->required();
-    command->add_option("--expect-roundtrip", options->roundTrip,
-                        "B came from A through the receiver's images for menu variant MENU and flash variant FLASH: "
-                        "hide the changes that trip makes by design")
+    command
+        ->add_option("--expect-roundtrip", options->roundTrip,
+                     "B came from A through the receiver's images for menu variant MENU and flash variant FLASH: "
+                     "hide the changes that trip makes by design")
         ->expected(2)
         ->type_name("MENU FLASH")
         ->check(CLI::Range(0, 255).description(""));
     command->add_flag("--show-expected", options->showExpected,
                       "with --expect-roundtrip, list the expected changes too instead of counting them");
     command->add_flag("--json", options->json, "print the comparison as one JSON object");
-    command->footer("Records are matched by key: services by service id and transport stream, transport streams "
-                    "by original network id and transport stream id, networks and providers by name, antennas by "
-                    "slot. Exits 0 when the lists are the same (beyond the expected changes), 1 when they differ, "
-                    "2 when they could not be compared.");
+    command->footer(
+        "Records are matched by key: services by service id and transport stream, transport streams "
+        "by original network id and transport stream id, networks and providers by name, antennas by "
+        "slot. Exits 0 when the lists are the same (beyond the expected changes), 1 when they differ, "
+        "2 when they could not be compared.");
     command->callback([options] { Run(*options); });
 }
 
