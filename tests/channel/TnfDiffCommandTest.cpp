@@ -129,6 +129,8 @@ TEST(TnfDiffCommand, UsageAndFileErrorsExitTwo) {
         {{small}, "cv3: B is required"},
         {{small, small, "--expect-roundtrip", "3"}, "cv3: --expect-roundtrip: At least 2 required but received 1"},
         {{small, small, "--expect-roundtrip", "300", "1"}, "cv3: --expect-roundtrip: Value 300 not in range 0 to 255"},
+        {{small, small, "--antennas", "16"}, "cv3: --antennas requires --expect-roundtrip"},
+        {{small, small, "--expect-roundtrip", "3", "1", "--antennas", "8"}, "cv3: --antennas: 8 not in {16,32}"},
         {{small, small, "--jsn"}, "cv3: tnf diff: unknown option \"--jsn\"; did you mean \"--json\"?"},
     };
     for (const Case& c : cases) {

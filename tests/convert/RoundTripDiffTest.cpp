@@ -99,6 +99,28 @@ TEST_P(RoundTripDiff, ChangesMadeAfterTheTripStillShow) {
     EXPECT_EQ(diff.changes[2].changed[0].after, "4321");
 }
 
+// A receiver of 16 antenna slots gives back no antenna above slot 15: expected of a trip with 16 slots,
+// lost on the way if the trip was meant to keep 32.
+TEST_P(RoundTripDiff, AntennasBeyondTheReceiversSlotsAreExpectedOnlyForItsTrip) {
+    original->antennas[20] = original->antennas[0];
+    const test::UploadFile upload = test::MakeUploadFile(*original, 3, 1, 15);
+    test::WriteBytes(dir / "upload.raw", upload.bytes);
+    RawToTnf(dir / "upload.raw", dir / "back.tnf", 3, 1, 0);
+    auto back = MakeChannelModel();
+    ASSERT_TRUE(ReadTnfFile(dir / "back.tnf", *back).ok());
+
+    TReceiverVariant variant;
+    variant.pMenuType = 3;
+    variant.pFlashType = 1;
+    variant.lastAntenna = 15;
+    EXPECT_TRUE(DiffChannelModels(*original, *back, {RoundTripModel(*original, variant).get()}).same());
+    variant.lastAntenna = 31;
+    const TnfDiff diff = DiffChannelModels(*original, *back, {RoundTripModel(*original, variant).get()});
+    ASSERT_EQ(diff.changes.size(), 1u) << RenderTnfDiff(diff);
+    EXPECT_EQ(diff.changes[0].key, "antenna slot 20");
+    EXPECT_EQ(diff.changes[0].kind, TnfChangeKind::Removed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, RoundTripDiff, ::testing::Values("small.tnf", "large.tnf"));
 
 }  // namespace

@@ -23,6 +23,7 @@ struct DiffOptions {
     std::string before;
     std::string after;
     std::vector<int> roundTrip;  // MENU FLASH, or empty
+    int antennas = 32;
     bool json = false;
     bool showExpected = false;
 };
@@ -83,6 +84,7 @@ void Compare(const DiffOptions& o) {
         TReceiverVariant variant;
         variant.pMenuType = static_cast<std::uint8_t>(o.roundTrip[0]);
         variant.pFlashType = static_cast<std::uint8_t>(o.roundTrip[1]);
+        variant.lastAntenna = o.antennas == 16 ? 15 : 31;
         expected = RoundTripModel(*before, variant);
     }
     const TnfDiff diff = DiffChannelModels(*before, *after, {expected.get()});
@@ -117,13 +119,18 @@ void Setup(CLI::App& tool) {
     auto options = std::make_shared<DiffOptions>();
     command->add_option("A", options->before, "the first TNF file (- for stdin)")->required();
     command->add_option("B", options->after, "the second TNF file (- for stdin)")->required();
-    command
-        ->add_option("--expect-roundtrip", options->roundTrip,
-                     "B came from A through the receiver's images for menu variant MENU and flash variant FLASH: "
-                     "hide the changes that trip makes by design")
-        ->expected(2)
-        ->type_name("MENU FLASH")
-        ->check(CLI::Range(0, 255).description(""));
+    auto* roundTrip =
+        command
+            ->add_option("--expect-roundtrip", options->roundTrip,
+                         "B came from A through the receiver's images for menu variant MENU and flash variant FLASH: "
+                         "hide the changes that trip makes by design")
+            ->expected(2)
+            ->type_name("MENU FLASH")
+            ->check(CLI::Range(0, 255).description(""));
+    command->add_option("--antennas", options->antennas, "with --expect-roundtrip, the receiver's antenna slots")
+        ->check(CLI::IsMember({16, 32}))
+        ->capture_default_str()
+        ->needs(roundTrip);
     command->add_flag("--show-expected", options->showExpected,
                       "with --expect-roundtrip, list the expected changes too instead of counting them");
     command->add_flag("--json", options->json, "print the comparison as one JSON object");
