@@ -22,6 +22,7 @@ for f in "$examples"/*.tnf; do
       run tdf extract "$v.tdf" -o "ext-$v"
       run raw upload-file "img-$v/Config.raw" "img-$v/Service.raw" "up-$v.raw" --flash $fl
       run raw2tnf "up-$v.raw" "back-$v.tnf" --menu $m --flash $fl
+      "$bin/cv3" tnf diff "$f" "back-$v.tnf" --expect-roundtrip $m $fl --show-expected >"diff-$v.txt" 2>&1
     done
   done
 done
