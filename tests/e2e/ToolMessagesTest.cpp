@@ -152,12 +152,13 @@ TEST(ToolMessages, UsageErrorsCarryThePrefixAndSuggestTheWordMeant) {
     }
 }
 
-// Help as the system's tools give it: no line wider than 80 columns (UTF-8 arrows count as one), and
-// the transfers say which way the data goes.
+// Help as the system's tools give it: no line wider than 80 columns (UTF-8 arrows count as one), an
+// option of two named values shown by their names alone, and the transfers say which way the data goes.
 TEST(ToolMessages, HelpFitsIn80ColumnsAndSaysWhichWayTransfersGo) {
     const std::vector<std::vector<std::string>> helps = {
         {"--help"}, {"tnf", "check", "--help"}, {"tnf2tdf", "--help"}, {"images", "--help"}, {"raw", "--help"},
         {"upload", "--help"}, {"download", "--help"}, {"pack", "--help"}, {"emulate", "upload", "--help"},
+        {"tnf", "diff", "--help"},
     };
     for (const auto& args : helps) {
         const auto r = RunCv3(args);
@@ -173,6 +174,7 @@ TEST(ToolMessages, HelpFitsIn80ColumnsAndSaysWhichWayTransfersGo) {
     }
     EXPECT_TRUE(RunCv3({"upload", "--help"}).out.starts_with("receiver → PC: ")) << RunCv3({"upload", "--help"}).out;
     EXPECT_TRUE(RunCv3({"download", "--help"}).out.starts_with("PC → receiver: "));
+    EXPECT_NE(RunCv3({"tnf", "diff", "--help"}).out.find("--expect-roundtrip MENU FLASH\n"), std::string::npos);
     const std::string listing = RunCv3({"raw", "--help"}).out;
     EXPECT_NE(listing.find("upload-file"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 #include "HelpFormatter.h"
 
 #include <sstream>
+#include <string>
 
 namespace cv3::cli {
 
@@ -68,6 +69,14 @@ std::string HelpFormatter::make_subcommand(const CLI::App* sub) const {
 
 std::string HelpFormatter::make_option_desc(const CLI::Option* option) const {
     return WrapText(option->get_description(), DescriptionWidth());
+}
+
+std::string HelpFormatter::make_option_opts(const CLI::Option* option) const {
+    std::string opts = CLI::Formatter::make_option_opts(option);
+    const std::string count = " x " + std::to_string(option->get_expected());
+    const std::size_t at = opts.find(count);
+    if (option->get_type_name().find(' ') != std::string::npos && at != std::string::npos) opts.erase(at, count.size());
+    return opts;
 }
 
 }  // namespace cv3::cli

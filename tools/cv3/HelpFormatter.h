@@ -23,6 +23,8 @@ public:
     std::string make_footer(const CLI::App* app) const override;
     std::string make_subcommand(const CLI::App* sub) const override;
     std::string make_option_desc(const CLI::Option* option) const override;
+    // An option whose value name already names each of its values ("MENU FLASH") without " x 2".
+    std::string make_option_opts(const CLI::Option* option) const override;
 
 private:
     std::size_t DescriptionWidth() const;
