@@ -10,25 +10,38 @@
 namespace cv3 {
 namespace {
 
-std::mutex g_keptMutex;
-std::set<std::string> g_kept;
+// Targets named by absolute, normal path.
+class TargetSet {
+public:
+    void Insert(const std::filesystem::path& target) {
+        const std::lock_guard lock(mutex_);
+        targets_.insert(Key(target));
+    }
+    bool Contains(const std::filesystem::path& target) {
+        const std::lock_guard lock(mutex_);
+        return targets_.contains(Key(target));
+    }
 
-std::string Key(const std::filesystem::path& target) {
-    std::error_code ec;
-    return std::filesystem::absolute(target, ec).lexically_normal().string();
-}
+private:
+    static std::string Key(const std::filesystem::path& target) {
+        std::error_code ec;
+        return std::filesystem::absolute(target, ec).lexically_normal().string();
+    }
+    std::mutex mutex_;
+    std::set<std::string> targets_;
+};
+
+TargetSet g_kept;
+TargetSet g_backedUp;
 
 }  // namespace
 
-bool IsKept(const std::filesystem::path& target) {
-    const std::lock_guard lock(g_keptMutex);
-    return g_kept.contains(Key(target));
-}
+bool IsKept(const std::filesystem::path& target) { return g_kept.Contains(target); }
+void KeepExisting(const std::filesystem::path& target) { g_kept.Insert(target); }
+bool IsBackedUp(const std::filesystem::path& target) { return g_backedUp.Contains(target); }
+void BackUpExisting(const std::filesystem::path& target) { g_backedUp.Insert(target); }
 
-void KeepExisting(const std::filesystem::path& target) {
-    const std::lock_guard lock(g_keptMutex);
-    g_kept.insert(Key(target));
-}
+std::string BackupNameFor(const std::string& name) { return name + "~"; }
 
 std::string TemporaryNameFor(const std::string& name) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

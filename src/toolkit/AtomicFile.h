@@ -49,6 +49,11 @@ bool WrittenInPlace(const std::filesystem::path& target);
 // is written: its commit fails with "already exists" instead. For a command told not to overwrite.
 void KeepExisting(const std::filesystem::path& target);
 
+// From now on, an AtomicFile for `target` that replaces a regular file keeps the old one as
+// "<target>~" (an earlier backup of that name is replaced): the backup is linked in the moment before
+// the new file takes the target's place, so a failure before then leaves both as they were.
+void BackUpExisting(const std::filesystem::path& target);
+
 // An output file being written: `Commit()` puts it in place; if the object is destroyed before
 // `Commit()`, the temporary file is removed. For outputs written in pieces (streams, transfers).
 class AtomicFile {

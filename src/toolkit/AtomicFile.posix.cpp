@@ -1,6 +1,7 @@
 // Atomic output on POSIX: an unnamed temporary file (O_TMPFILE, linked by linkat once complete)
 // where the file system has them, otherwise ".<name>.XXXXXX" created exclusively; renameat into
-// place, renameat2(RENAME_NOREPLACE) or a link for a kept target, then the directory synced.
+// place (the old file first linked as its backup when asked), renameat2(RENAME_NOREPLACE) or a link
+// for a kept target, then the directory synced.
 #include "toolkit/AtomicFile.h"
 
 #include "toolkit/AtomicFileNames.h"
@@ -25,6 +26,7 @@ struct AtomicFile::Platform {
     int fd = -1;
     bool inPlace = false;
     bool keep = false;
+    bool backup = false;
     bool committed = false;
 };
 
@@ -49,6 +51,28 @@ int RenameNoReplace(int directory, const std::string& from, const std::string& t
     if (::linkat(directory, from.c_str(), directory, to.c_str(), 0) != 0) return -1;
     ::unlinkat(directory, from.c_str(), 0);
     return 0;
+}
+
+// Links the regular file at `name` in `directory` as its backup name, through a temporary name so an
+// older backup is replaced in one step. Nothing is done when no regular file is there.
+void LinkBackup(const std::filesystem::path& target, int directory, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
+    const std::string backup = BackupNameFor(name);
+    std::string temp;
+    for (int attempt = 0; temp.empty(); ++attempt) {
+        const std::string candidate = TemporaryNameFor(backup);
+        if (::linkat(directory, name.c_str(), directory, candidate.c_str(), 0) == 0)
+            temp = candidate;
+        else if (errno != EEXIST || attempt + 1 == kTemporaryNameAttempts)
+            Fail(target, "cannot back up", errno);
+    }
+    const TemporaryName listed(target.parent_path() / temp);
+    if (::renameat(directory, temp.c_str(), directory, backup.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(directory, temp.c_str(), 0);
+        Fail(target, "cannot back up", error);
+    }
 }
 
 }  // namespace
@@ -78,6 +102,7 @@ AtomicFile::AtomicFile(std::filesystem::path target)
         return;
     }
     p.keep = IsKept(target_);
+    p.backup = IsBackedUp(target_);
     p.name = target_.filename().string();
     const std::filesystem::path dir = target_.has_parent_path() ? target_.parent_path() : ".";
     p.directory = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -153,6 +178,7 @@ void AtomicFile::Commit() {
         Fail(target_, "cannot write", error);
     }
     if (!p.committed) {
+        if (p.backup) LinkBackup(target_, p.directory, p.name);
         const int renamed = p.keep ? RenameNoReplace(p.directory, p.temp, p.name)
                                    : ::renameat(p.directory, p.temp.c_str(), p.directory, p.name.c_str());
         if (renamed != 0) Fail(target_, "cannot write", errno);

@@ -1,7 +1,8 @@
 // Atomic output on Windows: ".<name>.XXXXXX" created with CREATE_NEW beside the target (so nothing
 // planted at that name, a reparse point least of all, is ever opened), flushed and closed, then
 // moved over the target with MoveFileExA (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH; a
-// kept target without MOVEFILE_REPLACE_EXISTING, so a file that appeared meanwhile stays). A link at
+// kept target without MOVEFILE_REPLACE_EXISTING, so a file that appeared meanwhile stays; a backed-up
+// one with ReplaceFileA, which moves the old file to its backup name). A link at
 // the target's name is replaced, not followed. Paths are the host's ANSI strings.
 #include "toolkit/AtomicFile.h"
 
@@ -23,6 +24,7 @@ struct AtomicFile::Platform {
     HANDLE file = INVALID_HANDLE_VALUE;
     bool inPlace = false;
     bool keep = false;
+    bool backup = false;
     bool committed = false;
 };
 
@@ -81,6 +83,7 @@ AtomicFile::AtomicFile(std::filesystem::path target)
         return;
     }
     p.keep = IsKept(target_);
+    p.backup = IsBackedUp(target_);
     const std::string name = target_.filename().string();
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < kTemporaryNameAttempts && error == ERROR_FILE_EXISTS; ++attempt) {
@@ -122,8 +125,17 @@ void AtomicFile::Commit() {
     if (!FlushFileBuffers(p.file)) Fail(target_, "cannot write", GetLastError());
     // The file is closed before it takes the target's place, so a failed close keeps the old file.
     if (!CloseHandle(std::exchange(p.file, INVALID_HANDLE_VALUE))) Fail(target_, "cannot write", GetLastError());
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (p.keep ? 0 : MOVEFILE_REPLACE_EXISTING);
-    if (!MoveFileExA(p.temp.c_str(), target_.string().c_str(), flags)) Fail(target_, "cannot write", GetLastError());
+    if (p.backup && Examine(target_) == Existing::Regular) {
+        // ReplaceFileA moves the old file to the backup name (replacing an older backup) as the new
+        // one takes its place.
+        const std::string backup = BackupNameFor(target_.string());
+        if (!ReplaceFileA(target_.string().c_str(), p.temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                          nullptr, nullptr))
+            Fail(target_, "cannot back up", GetLastError());
+    } else {
+        const DWORD flags = MOVEFILE_WRITE_THROUGH | (p.keep ? 0 : MOVEFILE_REPLACE_EXISTING);
+        if (!MoveFileExA(p.temp.c_str(), target_.string().c_str(), flags)) Fail(target_, "cannot write", GetLastError());
+    }
     p.listed.reset();
     p.temp.clear();
     p.committed = true;

@@ -1,5 +1,6 @@
 // Names of files that exist only while an operation runs (an output's temporary file, a pipeline's
-// working files), so that a program ended by a signal leaves none of them behind.
+// working files or private working directory), so that a program ended by a signal leaves none of
+// them behind. A listed directory is removed with everything in it.
 //
 // A name is listed from construction of its TemporaryName until the object goes or is released.
 // RemoveTemporaryNames() unlinks every listed name and is async-signal-safe. Only a program that
@@ -40,7 +41,8 @@ void RemoveTemporaryNames() noexcept;
 // Windows: closing the console, logging off and shutting down).
 void InstallTemporaryCleanup();
 
-// Removes one file by name; async-signal-safe. For RemoveTemporaryNames.
+// Removes one file by name, or a directory with what it holds; async-signal-safe. For
+// RemoveTemporaryNames.
 void RemoveListedFile(const char* file) noexcept;
 
 }  // namespace cv3

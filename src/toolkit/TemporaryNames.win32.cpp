@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace cv3 {
 namespace {
 
@@ -16,7 +18,25 @@ BOOL WINAPI RemoveOnClose(DWORD event) {
 
 }  // namespace
 
-void RemoveListedFile(const char* file) noexcept { DeleteFileA(file); }
+// A listed directory (a private working directory) goes with the files left in it. The console
+// handler runs on a thread of its own, so the usual calls are safe there.
+void RemoveListedFile(const char* file) noexcept {
+    if (DeleteFileA(file)) return;
+    const DWORD attributes = GetFileAttributesA(file);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
+    WIN32_FIND_DATAA found;
+    char pattern[MAX_PATH];
+    if (std::snprintf(pattern, sizeof pattern, "%s\\*", file) < static_cast<int>(sizeof pattern)) {
+        const HANDLE search = FindFirstFileA(pattern, &found);
+        for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found)) {
+            char entry[MAX_PATH];
+            if (std::snprintf(entry, sizeof entry, "%s\\%s", file, found.cFileName) < static_cast<int>(sizeof entry))
+                DeleteFileA(entry);
+        }
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    }
+    RemoveDirectoryA(file);
+}
 
 void InstallTemporaryCleanup() { SetConsoleCtrlHandler(RemoveOnClose, TRUE); }
 

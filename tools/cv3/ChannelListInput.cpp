@@ -1,6 +1,7 @@
 #include "ChannelListInput.h"
 
 #include "Command.h"
+#include "StandardInput.h"
 
 #include "channel/TnfReader.h"
 #include "image/DefineValues.h"
@@ -39,12 +40,10 @@ std::string WithoutLine(const EConvertError& e) {
 ChannelListText LoadChannelList(const std::string& file) {
     if (file == "-") {
         ChannelListText list{"stdin", {}};
-        char buffer[1 << 16];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0 && list.bytes.size() <= kLargestTnfFile)
-            list.bytes.append(buffer, n);
-        if (std::ferror(stdin)) throw FileFailure(list.name, "read error");
-        if (list.bytes.size() > kLargestTnfFile) throw FileFailure(list.name, "larger than any channel list");
+        ReadStandardInput([&list](std::string_view piece) {
+            list.bytes.append(piece);
+            if (list.bytes.size() > kLargestTnfFile) throw FileFailure(list.name, "larger than any channel list");
+        });
         return list;
     }
     RequireReadable(file);

@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "Reports.h"
 
 #include "gui/Windows.h"
 #include "image/MenuLayout.h"
@@ -43,6 +44,7 @@ std::string FileFailureText(const std::string& file, const std::string& message,
 }
 
 int g_exitCode = kExitOk;
+bool g_backup = false;
 
 }  // namespace
 
@@ -94,7 +96,7 @@ void VariantOptions::AddTo(CLI::App& command, bool required, bool withSystemId) 
         const std::string unknown = UnknownCodes(*this);
         if (unknown.empty()) return;
         if (strict) throw Failure(unknown + " (--strict)");
-        std::fprintf(stderr, "cv3: warning: %s\n", unknown.c_str());
+        Warn(unknown);
     });
     if (withSystemId)
         command.add_option("--system-id", systemId, "receiver system identifier, decimal or 0x-hex")
@@ -144,14 +146,22 @@ void RequireOutputDirectory(const std::filesystem::path& output) {
 }
 
 void RefuseExisting(const std::filesystem::path& output, bool force) {
+    if (WrittenInPlace(output)) return;  // nothing there is overwritten
+    if (g_backup) {
+        BackUpExisting(output);
+        return;
+    }
     if (force) return;
     std::error_code ec;
-    if (WrittenInPlace(output)) return;  // nothing there is overwritten
     if (std::filesystem::exists(std::filesystem::symlink_status(output, ec)))
         throw Failure(output.string() + " already exists (use --force to overwrite it)");
     KeepExisting(output);
 }
 
-void AddForce(CLI::App& command, bool& force, const char* help) { command.add_flag("-f,--force", force, help); }
+void AddForce(CLI::App& command, bool& force, const char* help) {
+    command.add_flag("-f,--force", force, help);
+    command.add_flag_callback("--backup", [] { g_backup = true; },
+                              "replace as --force does, but keep each replaced file as NAME~");
+}
 
 }  // namespace cv3::cli

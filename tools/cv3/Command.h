@@ -89,14 +89,16 @@ struct ConversionOptions {
 void SetExitCode(int code);
 int ExitCodeSet();
 
-// Throws Failure when `output` exists and `force` is false: outputs are never overwritten silently,
+// With --backup, lists `output` for its backup (BackUpExisting). Else throws Failure when `output`
+// exists and `force` is false: outputs are never overwritten silently,
 // not even by a file that appears while the command writes (KeepExisting). A device or FIFO is no
 // file to overwrite: it is written in place.
 void RefuseExisting(const std::filesystem::path& output, bool force);
 // Throws FileFailure ("No such file or directory", "Not a directory") when the directory `output`
 // goes into is missing or no directory.
 void RequireOutputDirectory(const std::filesystem::path& output);
-// Adds --force, the one way to let a command replace its output; `help` names what it replaces.
+// Adds --force, the one way to let a command replace its output (`help` names what it replaces), and
+// --backup, which replaces as --force does and keeps the old file as "NAME~" (toolkit/AtomicFile.h).
 void AddForce(CLI::App& command, bool& force, const char* help = "overwrite OUT if it exists");
 
 // True once Ctrl-C was pressed, for commands that handle it themselves (see CatchInterrupts).
@@ -113,5 +115,8 @@ gui::Windows& RequireWindows();
 
 // Whether stderr is a terminal: progress is drawn only then, unless forced.
 bool StderrIsTerminal();
+// Whether stdin is a terminal, and standard input switched to binary reads (no CR LF translation).
+bool StdinIsTerminal();
+void SetStdinBinary();
 
 }  // namespace cv3::cli

@@ -1,6 +1,9 @@
-// How pack and unpack run the component, and their progress line: the component's "(LZH) Bytes in : ..." captions redrawn in
-// place on stderr, at most about six times a second, and only for large inputs on a terminal.
+// How pack and unpack run the component, and their progress line: the component's "(LZH) Bytes in :
+// ..." captions with the share of the input done and the time left, redrawn in place on stderr at
+// most about six times a second, and only for large inputs on a terminal (not with -q).
 #pragma once
+
+#include "TerminalStyle.h"
 
 #include "compress/Lzrw1.h"
 
@@ -19,16 +22,27 @@ public:
     CompressProgress(const CompressProgress&) = delete;
     CompressProgress& operator=(const CompressProgress&) = delete;
 
+    // The line for `caption` when `done` of `total` input bytes took `elapsed` seconds:
+    // "<caption>  42%  0:05 left" (exposed for tests).
+    static std::string Line(const std::string& caption, std::uintmax_t done, std::uintmax_t total, double elapsed);
+
 private:
     void Show(const std::string& caption);
 
+    const TerminalStyle style_ = TerminalStyle::FromEnvironment();
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::uintmax_t inputSize_ = 0;
     std::chrono::steady_clock::time_point last_{};
+    std::size_t shown_ = 0;
     bool drawn_ = false;
 };
 
-// Runs `operation` (Compress or Decompress) of `lzrw1`, whose InputFile and OutputFile are set, for
-// pack and unpack: refuses an existing output unless `force`, shows the progress line and prints
-// the result caption on stdout (on stderr when the output is "-" or "/dev/stdout", which stream it).
-void RunFileOperation(Tlzrw1& lzrw1, std::int64_t (Tlzrw1::*operation)(), bool force);
+enum class FileOperation { Pack, Unpack };
+
+// Runs `operation` of `lzrw1` from `input` ("-" for stdin) to `output` ("-" or "/dev/stdout" for
+// stdout) for pack and unpack: refuses an existing output unless `force`, shows the progress line
+// and reports the result with the coding used on stdout (on stderr when the output is stdout).
+void RunFileOperation(Tlzrw1& lzrw1, FileOperation operation, const std::string& input, const std::string& output,
+                      bool force);
 
 }  // namespace cv3::cli

@@ -1,5 +1,5 @@
 // cv3 and its terminal on POSIX: Ctrl-C (SIGINT), the signals that remove temporary files, and
-// whether stderr is a terminal.
+// whether stderr and stdin are terminals.
 #include "Command.h"
 
 #include "toolkit/TemporaryNames.h"
@@ -37,5 +37,7 @@ void CatchInterrupts() { g_cooperative = 1; }
 bool Interrupted() { return g_interrupted != 0; }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+void SetStdinBinary() {}  // POSIX reads make no difference
 
 }  // namespace cv3::cli

@@ -5,9 +5,12 @@
 
 #include "toolkit/TemporaryNames.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace cv3::cli {
 
@@ -43,5 +46,8 @@ bool StderrIsTerminal() {
     return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
            SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
+
+bool StdinIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+void SetStdinBinary() { _setmode(_fileno(stdin), _O_BINARY); }
 
 }  // namespace cv3::cli

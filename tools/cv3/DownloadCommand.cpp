@@ -1,5 +1,6 @@
 // cv3 download: a download file to the receiver, in the pieces it asks for.
 #include "Command.h"
+#include "Reports.h"
 #include "TransferRun.h"
 
 #include "gui/Windows.h"
@@ -25,7 +26,7 @@ void Run(const Options& o) {
     dialog.SetFileName(o.file);
     const TransferOutcome outcome = RunTransfer(dialog, o.line, size, [&dialog] { return RequireWindows().ShowTransferWindow(dialog); });
     EndUnlessCompleted(outcome, "the receiver did not get the whole file");
-    if (outcome.state == TransferOutcome::State::Completed) std::printf("%s: sent to the receiver\n", o.file.c_str());
+    if (outcome.state == TransferOutcome::State::Completed) Report("%s: sent to the receiver\n", o.file.c_str());
 }
 
 void Setup(CLI::App& tool) {

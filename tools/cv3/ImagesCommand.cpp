@@ -2,6 +2,7 @@
 // working files a download file is made from.
 #include "ChannelListInput.h"
 #include "Command.h"
+#include "Reports.h"
 
 #include "image/CfgDescriptor.h"
 #include "image/MenuLayout.h"
@@ -30,9 +31,9 @@ struct Options {
 void ShowChecks(const TReceiverImageReports& reports, bool show) {
     const TImageReport& config = reports.config;
     const TImageReport& service = reports.service;
-    if (show) std::printf("%s:\n%s%s:\n%s", kConfigRawName, config.Describe().c_str(), kServiceRawName,
+    if (show) Report("%s:\n%s%s:\n%s", kConfigRawName, config.Describe().c_str(), kServiceRawName,
                           service.Describe().c_str());
-    std::printf("verified: %zu checks of %s and %zu of %s pass\n", config.checks.size(), kConfigRawName,
+    Report("verified: %zu checks of %s and %zu of %s pass\n", config.checks.size(), kConfigRawName,
                 service.checks.size(), kServiceRawName);
 }
 
@@ -55,14 +56,14 @@ void Run(const Options& o) {
     const auto paths = WriteReceiverImages(dir, images);
     const DTServiceTable& table = model->services;
     const TMenuLayout menu = MenuLayout(o.variant.MenuType());
-    std::printf("wrote %s (%zu bytes, menu variant %d, %zu antennas at %u)\n", paths[0].string().c_str(),
+    Report("wrote %s (%zu bytes, menu variant %d, %zu antennas at %u)\n", paths[0].string().c_str(),
                 images.config.size(), menu.variant, AntennaCount(o.variant.LastAntenna()), d.EEP_ANT_OFFSET);
-    std::printf("wrote %s (%zu bytes, flash variant %d: %u of %u TV and %u of %u radio services, %u TS, "
+    Report("wrote %s (%zu bytes, flash variant %d: %u of %u TV and %u of %u radio services, %u TS, "
                 "%u networks, %u providers)\n",
                 paths[1].string().c_str(), images.service.image.size(), o.variant.flash, images.service.wTVNum,
                 table.wTVNum, images.service.wRadioNum, table.wRadioNum, model->transportStreams.wTSNum,
                 model->networks.wNetworkNum, model->providers.wProviderNum);
-    std::printf("wrote %s (ID $%08X, service image at flash address 0x%X)\n", paths[2].string().c_str(),
+    Report("wrote %s (ID $%08X, service image at flash address 0x%X)\n", paths[2].string().c_str(),
                 static_cast<unsigned>(systemId & 0xFFFFF000u), static_cast<unsigned>(d.FLASH_ADDRESS));
     const bool servicesLeftOut = images.service.wTVNum < table.wTVNum || images.service.wRadioNum < table.wRadioNum;
     if (servicesLeftOut && o.variant.strict) SetExitCode(kExitFailed);

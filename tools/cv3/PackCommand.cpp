@@ -19,19 +19,17 @@ struct PackOptions {
 
 void Run(const PackOptions& options) {
     Tlzrw1 lzrw1;
-    lzrw1.InputFile = options.input;
-    lzrw1.OutputFile = options.output;
     lzrw1.CompressMode = options.mode == "fast" ? TCompressMode::Fast
                          : options.mode == "auto" ? TCompressMode::Auto
                                                   : TCompressMode::Good;
     lzrw1.Threshold = options.threshold;
-    RunFileOperation(lzrw1, &Tlzrw1::Compress, options.force);
+    RunFileOperation(lzrw1, FileOperation::Pack, options.input, options.output, options.force);
 }
 
 void Setup(CLI::App& tool) {
     auto options = std::make_shared<PackOptions>();
     auto* pack = tool.add_subcommand("pack", "pack a file into the compressed container (V3 form)");
-    pack->add_option("IN", options->input, "file to pack")->required();
+    pack->add_option("IN", options->input, "file to pack (- for stdin)")->required();
     pack->add_option("OUT", options->output, "container to write (- for stdout)")->required();
     pack->add_option("--mode", options->mode, "coding: good (LZHUF), fast (LZRW1/KH) or auto (advised per input)")
         ->check(CLI::IsMember({"good", "fast", "auto"}))

@@ -1,5 +1,6 @@
 // cv3 raw2tnf: an image file uploaded from the receiver becomes a TNF channel list.
 #include "Command.h"
+#include "Reports.h"
 
 #include "convert/RawToTnf.h"
 
@@ -11,7 +12,7 @@ namespace {
 void Run(const ConversionOptions& o) {
     o.Check();
     const auto model = RawToTnf(o.in, o.out, o.variant.MenuType(), o.variant.FlashType(), o.variant.AntennaFlag());
-    std::printf("%s: %d TV and %d radio services, %d transport streams, %d providers, %d networks\n", o.out.c_str(),
+    Report("%s: %d TV and %d radio services, %d transport streams, %d providers, %d networks\n", o.out.c_str(),
                 model->services.wTVNum, model->services.wRadioNum, model->transportStreams.wTSNum,
                 model->providers.wProviderNum, model->networks.wNetworkNum);
 }

@@ -1,6 +1,7 @@
 // cv3 raw: checking an image file uploaded from the receiver (`raw check`), and making one from
 // builder images (`raw upload-file`, what an upload of a receiver holding them would give).
 #include "Command.h"
+#include "Reports.h"
 #include "JsonText.h"
 
 #include "image/ImageLayout.h"
@@ -127,7 +128,7 @@ void RunUploadFile(const UploadFileOptions& o) {
     RefuseExisting(o.out, o.force);
     const TDefineValues define = SetupDefineValue(static_cast<std::uint8_t>(o.flash));
     WriteFileAtomically(o.out, MakeUploadedImage(ReadFileBytes(o.config, kUploadedImageSize), ReadFileBytes(o.service, kUploadedImageSize), define));
-    std::printf("%s: upload file of %zu bytes\n", o.out.c_str(), kUploadedImageSize);
+    Report("%s: upload file of %zu bytes\n", o.out.c_str(), kUploadedImageSize);
 }
 
 void Setup(CLI::App& tool) {

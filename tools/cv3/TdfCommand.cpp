@@ -1,5 +1,6 @@
 // cv3 tdf info / cv3 tdf extract: look into a download file and take its sections out.
 #include "Command.h"
+#include "Reports.h"
 
 #include "encoder/DownloadFile.h"
 #include "toolkit/AtomicFile.h"
@@ -69,7 +70,7 @@ void Extract(const Options& options) {
     for (std::size_t i = 0; i < targets.size(); ++i) files.emplace_back(targets[i], bytes[i]);
     WriteFilesAtomically(files);
     for (std::size_t i = 0; i < targets.size(); ++i)
-        std::printf("%s: %u bytes\n", targets[i].string().c_str(), tdf.sections()[i].originalSize);
+        Report("%s: %u bytes\n", targets[i].string().c_str(), tdf.sections()[i].originalSize);
 }
 
 void Setup(CLI::App& tool) {

@@ -5,6 +5,7 @@
 // other of cv3's, never replacing a file that appeared meanwhile unless --force.
 #include "ChannelListInput.h"
 #include "Command.h"
+#include "Reports.h"
 
 #include "PrivateDirectory.h"
 
@@ -32,7 +33,7 @@ void Run(const ConversionOptions& o) {
     TTnfToTdfSummary summary;
     std::vector<std::uint8_t> download;
     {
-        const PrivateDirectory work;
+        const PrivateDirectory work(true);
         static constexpr const char* kEncoded = "download.tdf";
         TfrmTnfToTdf frmTnfToTdf;
         frmTnfToTdf.Init(in.c_str(), kEncoded, o.variant.MenuType(), o.variant.FlashType(), o.variant.AntennaFlag(),
@@ -41,13 +42,13 @@ void Run(const ConversionOptions& o) {
         download = ReadFileBytes(work.path() / kEncoded, kLargestDownloadFile);
     }
     WriteFileAtomically(o.out, download);
-    std::printf("%s: menu variant %d, flash variant %d, %d antenna slots, system id $%08X\n", o.in.c_str(),
+    Report("%s: menu variant %d, flash variant %d, %d antenna slots, system id $%08X\n", o.in.c_str(),
                 o.variant.menu, o.variant.flash, o.variant.antennas, o.variant.SystemId());
     // The warning itself went to stderr when the image was built; the report says what it cost.
-    std::printf("services written: %u of %u TV, %u of %u radio%s\n", summary.wTVNum, summary.wTVInList,
+    Report("services written: %u of %u TV, %u of %u radio%s\n", summary.wTVNum, summary.wTVInList,
                 summary.wRadioNum, summary.wRadioInList,
                 summary.servicesExcluded ? " (the rest were left out: the flash image has no room for them)" : "");
-    std::printf("download file %s: %llu bytes\n", o.out.c_str(), static_cast<unsigned long long>(summary.outputSize));
+    Report("download file %s: %llu bytes\n", o.out.c_str(), static_cast<unsigned long long>(summary.outputSize));
     if (summary.servicesExcluded && o.variant.strict) SetExitCode(kExitFailed);
 }
 

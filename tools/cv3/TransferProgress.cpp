@@ -1,6 +1,7 @@
 #include "TransferProgress.h"
 
 #include "Command.h"
+#include "Reports.h"
 
 #include <cmath>
 #include <cstdio>
@@ -108,7 +109,7 @@ void TransferProgress::ErrorBox(std::string_view) { ClearLine(); }
 
 void TransferProgress::Warning(std::string_view text) {
     ClearLine();
-    std::fprintf(stderr, "cv3: warning: %s\n", Printable(text).c_str());
+    Warn(Printable(text));
     dirty_ = true;
 }
 

@@ -1,5 +1,6 @@
 #include "TransferRun.h"
 
+#include "Reports.h"
 #include "TransferProgress.h"
 
 #include "toolkit/Timer.h"
@@ -60,7 +61,7 @@ TransferOutcome RunTransfer(TransferDialog& dialog, const TransferOptions& optio
         return inWindow();
     }
     dialog.SetSilenceLimit(kSilenceLimit);
-    const bool draw = options.progress || (!options.noProgress && StderrIsTerminal());
+    const bool draw = !Quiet() && (options.progress || (!options.noProgress && StderrIsTerminal()));
     TransferProgress view(dialog, draw, totalBytes);
     return dialog.ShowModal(view);
 }

@@ -16,15 +16,13 @@ struct UnpackOptions {
 
 void Run(const UnpackOptions& options) {
     Tlzrw1 lzrw1;
-    lzrw1.InputFile = options.input;
-    lzrw1.OutputFile = options.output;
-    RunFileOperation(lzrw1, &Tlzrw1::Decompress, options.force);
+    RunFileOperation(lzrw1, FileOperation::Unpack, options.input, options.output, options.force);
 }
 
 void Setup(CLI::App& tool) {
     auto options = std::make_shared<UnpackOptions>();
     auto* unpack = tool.add_subcommand("unpack", "restore a file from the compressed container (either coding)");
-    unpack->add_option("IN", options->input, "container to read")->required();
+    unpack->add_option("IN", options->input, "container to read (- for stdin)")->required();
     unpack->add_option("OUT", options->output, "file to write (- for stdout)")->required();
     AddForce(*unpack, options->force);
     unpack->callback([options] { Run(*options); });

@@ -1,5 +1,6 @@
 // cv3 upload: the receiver's EEPROM block and flash service area into an uploaded-image file.
 #include "Command.h"
+#include "Reports.h"
 #include "TransferRun.h"
 
 #include "gui/Windows.h"
@@ -27,16 +28,14 @@ void Verify(const Options& o) {
     const TRawCheckReport report =
         CheckUploadedImage(LoadUploadedImage(o.out, define), o.variant.MenuType(), define, o.variant.LastAntenna());
     if (report.ok()) {
-        std::printf("%s: checksums of both images verified\n", o.out.c_str());
+        Report("%s: checksums of both images verified\n", o.out.c_str());
         return;
     }
     std::string failed;
     for (const TImageReport* image : {&report.eeprom, &report.flash})
         for (const TImageCheck& c : image->Mismatches()) failed += (failed.empty() ? "" : ", ") + c.name;
-    std::fprintf(stderr,
-                 "cv3: warning: %s: checksum check failed (%s); the receiver may keep stale checksums, see cv3 raw "
-                 "check\n",
-                 o.out.c_str(), failed.c_str());
+    Warn(o.out + ": checksum check failed (" + failed +
+         "); the receiver may keep stale checksums, see cv3 raw check");
 }
 
 void Run(const Options& o) {
@@ -50,7 +49,7 @@ void Run(const Options& o) {
     const TransferOutcome outcome = RunTransfer(dialog, o.line, kUploadImageSize, [&dialog] { return RequireWindows().ShowTransferWindow(dialog); });
     EndUnlessCompleted(outcome, dialog.ImageWritten() ? o.out + " is complete" : "nothing was written");
     if (outcome.state != TransferOutcome::State::Completed) return;
-    std::printf("%s: %d bytes uploaded\n", o.out.c_str(), kUploadImageSize);
+    Report("%s: %d bytes uploaded\n", o.out.c_str(), kUploadImageSize);
     if (o.verify) Verify(o);
 }
 

@@ -1,6 +1,7 @@
 // cv3: the channel-data tool. Every operation of the library is a subcommand.
 #include "Command.h"
 #include "HelpFormatter.h"
+#include "Reports.h"
 #include "UsageHint.h"
 
 #include "toolkit/About.h"
@@ -20,7 +21,8 @@ void InstallInterruptHandler();
 int main(int argc, char** argv) {
     using namespace cv3::cli;
     static cv3::StderrMessageSink sink("cv3");
-    cv3::SetMessageSink(&sink);
+    static QuietFilter filter(sink);
+    cv3::SetMessageSink(&filter);
     InstallInterruptHandler();
 
     CLI::App tool{"cv3: channel lists, receiver images, download files and serial transfers for the "
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
     tool.require_subcommand(1);
     tool.fallthrough(false);
     RegisterAll(tool);
+    AddQuiet(tool);
 
     try {
         tool.parse(argc, argv);

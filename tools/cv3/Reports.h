@@ -1,0 +1,45 @@
+// What cv3 prints besides errors, and -q, which leaves it out.
+//
+// A command that writes files reports what it wrote on stdout; warnings and the library's notes go
+// to stderr. With -q (given before or after the subcommand) none of these, and no progress, is
+// printed: a script sees the errors alone and reads the outcome from the exit code, which -q never
+// changes. What a command is run to show (a check's findings, `tdf info`, `ports`) is its output,
+// not a report, and is printed either way.
+#pragma once
+
+#include "toolkit/Messages.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace cv3::cli {
+
+// Whether -q was given.
+bool Quiet();
+
+// Adds -q,--quiet to `tool` and every subcommand below it. Call once all are registered.
+void AddQuiet(CLI::App& tool);
+
+// printf to `stream` (stdout, or stderr when stdout carries the output), unless -q.
+void ReportTo(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "cv3: warning: TEXT" on stderr, unless -q.
+void Warn(std::string_view text);
+
+// cv3's message sink: errors are passed on to `next`, warnings and notes too unless -q.
+class QuietFilter final : public MessageSink {
+public:
+    explicit QuietFilter(MessageSink& next) : next_(next) {}
+    void ErrorBox(std::string_view text) override { next_.ErrorBox(text); }
+    void WarningBox(std::string_view text) override;
+    void Note(std::string_view text) override;
+
+private:
+    MessageSink& next_;
+};
+
+}  // namespace cv3::cli
