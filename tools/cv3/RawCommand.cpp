@@ -55,7 +55,7 @@ void PrintText(const CheckOptions& o, const TRawCheckReport& report) {
             std::printf("%s %u", l == 0 ? "" : ",", unsigned{report.favorites[g][l]});
     }
     std::printf("\n");
-    for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());
+    for (const std::string& note : report.notes) std::printf("warning: %s\n", note.c_str());
     if (report.ok())
         std::printf("verdict: ok, all %zu checks pass\n", CheckCount(report));
     else
@@ -110,7 +110,7 @@ void RunCheck(const CheckOptions& o) {
         PrintJson(o, report);
     else
         PrintText(o, report);
-    if (!report.ok()) SetExitCode(kExitFailed);
+    if (!report.ok() || (o.variant.strict && !report.notes.empty())) SetExitCode(kExitFailed);
 }
 
 struct UploadFileOptions {
@@ -140,7 +140,7 @@ void Setup(CLI::App& tool) {
     checkCommand->add_option("IN", check->in, "uploaded image file (401408 bytes)")->required();
     check->variant.AddTo(*checkCommand, true, false);
     checkCommand->add_flag("--json", check->json, "print the report as one JSON object");
-    checkCommand->footer("Exits 1 when any check fails. Receivers are known to keep stale checksums, so the file is "
+    checkCommand->footer("Exits 1 when any check fails, and with --strict also when a count had to be clamped. Receivers are known to keep stale checksums, so the file is "
                          "only reported, never changed; docs/command-line.md describes the report and its JSON keys.");
     checkCommand->callback([check] { RunCheck(*check); });
 

@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "Reports.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,13 +17,6 @@ constexpr int kBarCells = 24;
 // The transfer window's bar: blue at the left end, aqua at the right end of the full width.
 constexpr int kFrom[3] = {0, 0, 255};
 constexpr int kTo[3] = {0, 255, 255};
-
-std::string Duration(double seconds) {
-    const long s = std::lround(seconds);
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
-    return text;
-}
 
 std::string Rate(double bytesPerSecond) {
     char text[32];
@@ -64,8 +58,11 @@ void TransferProgress::SetProgress(int percent) {
     dirty_ = true;
 }
 
-std::string TransferProgress::Bar(int percent, int width) {
-    const int filled = static_cast<int>(std::lround(percent / 100.0 * width));
+std::string TransferProgress::Bar(int percent, int width, bool colour) {
+    const int filled = std::clamp(static_cast<int>(std::lround(percent / 100.0 * width)), 0, width);
+    if (!colour)
+        return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+               std::string(static_cast<std::size_t>(width - filled), '.') + "]";
     std::string bar;
     for (int i = 1; i <= width; ++i) {
         if (i <= filled) {
@@ -87,21 +84,22 @@ void TransferProgress::Redraw() {
     if (!draw_) return;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const double done = static_cast<double>(totalBytes_) * percent_ / 100;
-    std::string line = "\r\033[K" + label1_ + " " + label2_ + " " + Bar(percent_, kBarCells) + " " +
+    std::string line = label1_ + " " + label2_ + " " + Bar(percent_, kBarCells, style_.colour) + " " +
                        std::to_string(percent_) + "%";
     if (elapsed > 0 && done > 0) {
         const double rate = done / elapsed;
         line += "  " + Rate(rate) + "  " + Duration((static_cast<double>(totalBytes_) - done) / rate) + " left";
     }
     if (!label3_.empty()) line += "  " + label3_;
-    std::fputs(line.c_str(), stderr);
+    std::fputs((style_.ClearLine(shown_) + line).c_str(), stderr);
     std::fflush(stderr);
+    shown_ = line.size();
     lineShown_ = true;
 }
 
 void TransferProgress::ClearLine() {
     if (!lineShown_) return;
-    std::fputs("\r\033[K", stderr);
+    std::fputs(style_.ClearLine(shown_).c_str(), stderr);
     lineShown_ = false;
 }
 
