@@ -78,7 +78,7 @@ TEST(ContainerFiles, UnpackStreamsToStandardOutput) {
         const test::CommandResult r = test::RunCv3({"unpack", (dir / "p.v3").string(), out});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, test::ReadText(tnf)) << out;
-        EXPECT_NE(r.err.find("successfully decompressed"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(": unpacked from LZHUF into stdout, "), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(dir / "-"));
 }

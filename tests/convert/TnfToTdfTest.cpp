@@ -3,11 +3,14 @@
 #include "image/CfgDescriptor.h"
 #include "convert/TfrmTnfToTdf.h"
 #include "encoder/DownloadFile.h"
+#include "support/Cv3Process.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -282,6 +285,33 @@ TEST(TnfToTdf, InitCopiesTheNames) {
     EXPECT_FALSE(fs::exists(dir / out));
     ExpectHolds(dir / "named.tdf", BuildImages(test::ExamplePath("small.tnf"), {"--menu", "3", "--flash", "4"}, dir / "i"),
                 0xA0000);
+}
+
+// cv3 ended by a signal while the encoder runs leaves no private directory behind, nor the working
+// files in it, and the output is not there.
+TEST(TnfToTdf, AKilledRunLeavesNoPrivateDirectory) {
+    test::TempDir dir;
+    const fs::path cv3 = InstallCv3(dir / "bin", "stall");
+    fs::create_directories(dir / "tmp");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        test::Cv3Process run(test::BuiltProgram{"/usr/bin/env"},
+                             {"TMPDIR=" + (dir / "tmp").string(), cv3.string(), "tnf2tdf",
+                              test::ExamplePath("small.tnf").string(), "out.tdf", "--menu", "0", "--flash", "0"},
+                             dir.path());
+        // The encoder has started its output: every working file is there.
+        bool encoding = false;
+        for (int wait = 0; wait < 3000 && !encoding; ++wait) {
+            for (const auto& entry : fs::directory_iterator(dir / "tmp"))
+                encoding |= fs::exists(entry.path() / "download.tdf");
+            if (!encoding) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(encoding) << run.Wait().err;
+        run.Signal(signal);
+        run.Wait();
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+        EXPECT_FALSE(fs::exists(dir / "out.tdf"));
+    }
 }
 
 }  // namespace

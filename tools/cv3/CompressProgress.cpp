@@ -26,7 +26,7 @@ const char* ContainerCoding(const std::string& file) {
 
 // The component's message with the copy of standard input called what the user gave.
 std::string Named(std::string text, const InputFile& input) {
-    for (std::size_t at; (at = text.find(input.path())) != std::string::npos;)
+    for (std::size_t at = 0; (at = text.find(input.path(), at)) != std::string::npos; at += input.name().size())
         text.replace(at, input.path().size(), input.name());
     return text;
 }
@@ -62,7 +62,7 @@ void CompressProgress::Show(const std::string& caption) {
     std::uintmax_t done = 0;
     std::sscanf(caption.c_str(), "(%*[^)]) Bytes in : %ju", &done);
     const std::string line = Line(caption, done, inputSize_, std::chrono::duration<double>(now - start_).count());
-    std::fprintf(stderr, "%s%s", drawn_ ? style_.ClearLine(shown_).c_str() : "", line.c_str());
+    std::fprintf(stderr, "%s%s", style_.ClearLine(shown_).c_str(), line.c_str());
     std::fflush(stderr);
     shown_ = line.size();
     drawn_ = true;

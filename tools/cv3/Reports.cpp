@@ -9,7 +9,8 @@ namespace {
 bool g_quiet = false;
 
 void AddQuietBelow(CLI::App& app) {
-    app.add_flag("-q,--quiet", g_quiet, "print errors only: no reports, warnings or progress");
+    // Set as soon as it is read: a subcommand's own checks, which warn as its words are parsed, see it.
+    app.add_flag("-q,--quiet", g_quiet, "print errors only: no reports, warnings or progress")->trigger_on_parse();
     for (CLI::App* sub : app.get_subcommands({})) AddQuietBelow(*sub);
 }
 
