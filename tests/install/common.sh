@@ -13,14 +13,15 @@ fail() {
 }
 
 # Prints every command path of CV3 (e.g. "tnf check") with its long options, one per line:
-# "PATH<TAB>--opt --opt". Only the leaves, the commands that run something.
+# "PATH<TAB>--opt --opt". Only the leaves, the commands that run something. --help and --quiet, which
+# every command has, are left out.
 command_tree() {
     local cv3=$1 prefix=${2:-} help commands options sub
     source "$source_dir/tools/completion/cv3.bash"
     help=$(_cv3_help "$cv3" $prefix)
     commands=$(_cv3_parse commands <<<"$help")
     if [ -z "$commands" ]; then
-        options=$(_cv3_parse options <<<"$help" | awk '$1 ~ /^--/ && $1 != "--help" { print $1 }' | tr '\n' ' ')
+        options=$(_cv3_parse options <<<"$help" | awk '$1 ~ /^--/ && $1 != "--help" && $1 != "--quiet" { print $1 }' | tr '\n' ' ')
         printf '%s\t%s\n' "$prefix" "$options"
         return
     fi

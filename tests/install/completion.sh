@@ -32,7 +32,7 @@ cv3 raw2tnf --menu 1 |folder image.raw
 cv3 download --speed 9600 |folder out.tdf
 cv3 upload --speed |115200 57600 38400 19200 9600
 cv3 pack --mode |good fast auto
-cv3 pack -|-h --help --mode --threshold -f --force
+cv3 pack -|-h --help --mode --threshold -f --force --backup -q --quiet
 cv3 images -o |folder
 cv3 upload --port |$by_id $machine/dev/ttyUSB0"
 

@@ -27,5 +27,10 @@ while IFS=$'\t' read -r command options; do
         grep -q -- "$option\b" <<<"$section" || missing+=" [cv3 $command $option]"
     done
 done < <(command_tree "$build/bin/cv3")
+# The options every command has are described once, before the commands.
+description=$(sed -n '/^\.SH DESCRIPTION/,/^\.SH COMMANDS/p' "$page" | sed 's/\\-/-/g')
+for option in --quiet --backup; do
+    grep -q -- "$option" <<<"$description" || missing+=" [$option before COMMANDS]"
+done
 [ -z "$missing" ] || fail "docs/cv3.1 does not describe:$missing"
 echo "manpage: ok"
