@@ -133,6 +133,7 @@ run_case() {
     tool images small.tnf -o images --menu 2 --flash 3
     tool pack small.tnf small.v3 --mode fast
     tool unpack small.v3 back.tnf
+    tool pack small.tnf small.v3 --backup
     tool tnf diff small.tnf back.tnf
     tool images small.tnf -o trip --menu 0 --flash 1
     tool raw upload-file trip/Config.raw trip/Service.raw trip/upload.raw --flash 1
