@@ -159,6 +159,37 @@ TEST(AtomicFile, AKeptTargetThatAppearsMeanwhileIsNotReplaced) {
 }
 
 // A set whose last file cannot be written leaves every earlier file of the set as it was.
+// A backed-up target keeps the file it replaces as NAME~; nothing else gets a backup: no file there,
+// a link planted there, an output never committed.
+TEST(AtomicFile, ABackedUpTargetKeepsTheReplacedFileAsNameTilde) {
+    test::TempDir dir;
+    for (const char* name : {"out", "new", "link", "uncommitted"}) BackUpExisting(dir / name);
+    test::WriteText(dir / "out", "old");
+    test::WriteText(dir / "out~", "older backup");
+    WriteFileAtomically(dir / "out", std::string_view("fresh"));
+    EXPECT_EQ(test::ReadText(dir / "out"), "fresh");
+    EXPECT_EQ(test::ReadText(dir / "out~"), "old");
+
+    WriteFileAtomically(dir / "new", std::string_view("fresh"));
+    EXPECT_FALSE(fs::exists(dir / "new~"));
+
+    test::WriteText(dir / "victim", "precious");
+    fs::create_symlink(dir / "victim", dir / "link");
+    WriteFileAtomically(dir / "link", std::string_view("fresh"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link~")));
+    EXPECT_EQ(test::ReadText(dir / "victim"), "precious");
+
+    test::WriteText(dir / "uncommitted", "old");
+    {
+        AtomicFile file(dir / "uncommitted");
+        file.Write("partial", 7);
+    }
+    EXPECT_EQ(test::ReadText(dir / "uncommitted"), "old");
+    EXPECT_FALSE(fs::exists(dir / "uncommitted~"));
+    // Only the outputs and their backups are left: no temporary name.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 6);
+}
+
 TEST(AtomicFile, ASetIsReplacedWholeOrNotAtAll) {
     test::TempDir dir;
     test::WriteText(dir / "a", "old a");

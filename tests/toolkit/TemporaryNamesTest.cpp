@@ -28,6 +28,20 @@ TEST(TemporaryNames, TheCleanupRemovesListedNamesOnly) {
     EXPECT_TRUE(fs::exists(dir / "released"));
 }
 
+// A listed directory goes with everything in it: more entries than one read of the directory
+// returns, and an empty directory inside.
+TEST(TemporaryNames, AListedDirectoryIsRemovedWithWhatItHolds) {
+    test::TempDir dir;
+    fs::create_directory(dir / "work");
+    for (int i = 0; i < 500; ++i) test::WriteText(dir / "work" / ("file-with-a-long-name-" + std::to_string(i)), "x");
+    fs::create_directory(dir / "work" / "empty");
+    test::WriteText(dir / "beside", "x");
+    const TemporaryName listed(dir / "work");
+    RemoveTemporaryNames();
+    EXPECT_FALSE(fs::exists(dir / "work"));
+    EXPECT_TRUE(fs::exists(dir / "beside"));
+}
+
 // In a process that installed the cleanup, SIGTERM and SIGHUP remove the names and still end it by
 // the signal.
 TEST(TemporaryNames, SigtermAndSighupRemoveTheNamesAndEndTheProcess) {
