@@ -1,6 +1,8 @@
 // Throughput and ratio of the two codecs, each through the container in memory as callers use it,
-// beside LZ4 and zlib on the same buffers (the inputs of BenchInputs.h). After the runs one table
-// sums them up, and the speed of LZRW1/KH relative to LZ4 is reported against its goals.
+// beside LZ4 and zlib on the same buffers (the inputs of BenchInputs.h). Every benchmark runs 9
+// repetitions, shuffled among those of the others so that the codecs of a ratio meet the same load;
+// after the runs one table sums up the medians, and the speed of LZRW1/KH relative to LZ4 is
+// reported against its goals.
 #include "BenchInputs.h"
 #include "Goals.h"
 
@@ -10,6 +12,7 @@
 #include <lz4.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -100,7 +103,8 @@ void Decompress(benchmark::State& state, const std::string& input, const std::st
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }
 
-// Collects MB/s and ratio per "direction/input/codec" while the console reporter prints as usual.
+// Collects MB/s and ratio of every repetition per "direction/input/codec"; the console shows the
+// repetitions' aggregates (or the single run when there is one).
 class TableReporter final : public benchmark::ConsoleReporter {
 public:
     struct Row {
@@ -108,11 +112,11 @@ public:
         double decompressMBs = 0;
         double ratio = 0;
     };
-    std::map<std::string, std::map<std::string, Row>> rows;  // input -> codec -> row
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        std::vector<Run> shown;
         for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) shown.push_back(run);
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             const std::string name = run.benchmark_name();
             const auto first = name.find('/');
@@ -121,17 +125,22 @@ public:
             const std::string codec = name.substr(second + 1);
             const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             const double mbs = static_cast<double>(Inputs().at(input).size()) / seconds / 1e6;
-            Row& row = rows[input][codec];
+            Samples& samples = samples_[input][codec];
             if (name.starts_with("compress")) {
-                row.compressMBs = mbs;
-                row.ratio = run.counters.at("ratio%");
+                samples.compressMBs.push_back(mbs);
+                samples.ratio = run.counters.at("ratio%");
             } else {
-                row.decompressMBs = mbs;
+                samples.decompressMBs.push_back(mbs);
             }
         }
+        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
 
     void PrintTable() const {
+        std::map<std::string, std::map<std::string, Row>> rows;  // input -> codec -> medians
+        for (const auto& [input, codecs] : samples_)
+            for (const auto& [codec, samples] : codecs)
+                rows[input][codec] = {Median(samples.compressMBs), Median(samples.decompressMBs), samples.ratio};
         std::printf("\n%-7s %-9s %14s %16s %8s\n", "input", "codec", "compress MB/s", "decompress MB/s", "ratio %");
         for (const auto& [input, codecs] : rows)
             for (const auto& [codec, row] : codecs)
@@ -148,6 +157,22 @@ public:
                 cv3::bench::ReportRow("lzrw1kh.decompress." + input, ours.decompressMBs / lz4.decompressMBs);
         }
     }
+
+private:
+    struct Samples {
+        std::vector<double> compressMBs;
+        std::vector<double> decompressMBs;
+        double ratio = 0;
+    };
+
+    static double Median(std::vector<double> values) {
+        if (values.empty()) return 0;
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::map<std::string, Samples>> samples_;  // input -> codec -> repetitions
 };
 
 }  // namespace
@@ -160,6 +185,15 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("decompress/" + input + "/" + codec).c_str(), Decompress, input, codec)
                 ->Unit(benchmark::kMillisecond);
         }
+    // Defaults that the command line may override: 9 repetitions of at least 0.1 s each, interleaved.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=9";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string minTime = "--benchmark_min_time=0.1";
+    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), minTime.data()});
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TableReporter reporter;

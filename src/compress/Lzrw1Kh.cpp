@@ -17,6 +17,10 @@ constexpr std::uint32_t kMinRun = 16;
 constexpr std::uint32_t kMaxRun = 4095;
 constexpr std::uint8_t kFlagCompressed = 0x40;
 constexpr std::uint8_t kFlagStored = 0x80;
+// A whole control word's items read at most 16 * 4 bytes and write at most 16 * 18, and every item
+// the quick decoder takes moves 32 bytes: the room it needs in the block and in the output.
+constexpr std::uint32_t kGroupSourceRoom = 16 * 4 + 32;
+constexpr std::uint32_t kGroupDestRoom = 16 * kMaxCopy + 14;
 
 // Hash of the three bytes at Source[X..X+2]. The coder looks for a match only where all three are
 // inside the block: at the last two positions no match of 3 bytes fits, so the bytes beyond the
@@ -39,6 +43,36 @@ inline std::uint32_t RunAt(const std::uint8_t* p, std::uint32_t limit) {
     const std::uint64_t word = Load64(p);
     if (word != p[0] * 0x0101010101010101u || Load64(p + 8) != word) return 0;
     return 16 + compress_detail::CommonLength(p + 16, p + 15, limit - 16);
+}
+
+// Decodes the items of the control word Command (its 16 flags unused yet) from Source + Y into Dest + X,
+// where the caller has checked kGroupSourceRoom and kGroupDestRoom. Literals and copies take one path
+// without a branch between them: every item moves 32 bytes, from the block for a literal or from the
+// output for a copy, and then advances by its own length. A copy from 16 or more bytes back reads
+// only bytes already written, 16 at a time. Stops before a run, a copy from less than 16 bytes back
+// or one that reaches before the output's start, which the careful path decodes; returns the number
+// of flags left and leaves them in the top bits of Command.
+inline std::uint32_t DecodeGroup(const std::uint8_t* Source, std::uint32_t& Y, std::uint8_t* Dest, std::uint32_t& X,
+                                 std::uint32_t& Command) {
+    const std::uintptr_t dest = reinterpret_cast<std::uintptr_t>(Dest);
+    std::uint32_t flags = Command << 16;
+    std::uint32_t left = 16;
+    for (; left != 0; --left, flags <<= 1) {
+        const std::uint32_t isCopy = flags >> 31;
+        const std::uint32_t second = Source[Y + 1];
+        const std::uint32_t Off = (static_cast<std::uint32_t>(Source[Y]) << 4) | (second >> 4);
+        if ((isCopy & ((Off < 16) | (Off > X))) != 0) break;
+        const std::uintptr_t literalFrom = reinterpret_cast<std::uintptr_t>(Source + Y);
+        const std::uintptr_t copyFrom = dest + X - Off;
+        const std::uintptr_t copyMask = 0 - static_cast<std::uintptr_t>(isCopy);
+        const auto* from = reinterpret_cast<const std::uint8_t*>(literalFrom ^ ((literalFrom ^ copyFrom) & copyMask));
+        std::memcpy(Dest + X, from, 16);
+        std::memcpy(Dest + X + 16, from + 16, 16);
+        X += 1 + (((second & 15u) + kMinCopy - 1) & static_cast<std::uint32_t>(copyMask));
+        Y += 1 + isCopy;
+    }
+    Command = flags >> 16;
+    return left;
 }
 
 }  // namespace
@@ -142,6 +176,10 @@ std::int32_t TLZR::Decompression(const std::uint8_t* Source, std::uint8_t* Dest,
             Command = (static_cast<std::uint32_t>(Source[Y]) << 8) | Source[Y + 1];
             Y += 2;
             Bit = 16;
+        }
+        if (Bit == 16 && SourceSize - Y >= kGroupSourceRoom && kLzrBlockSize - X >= kGroupDestRoom) {
+            Bit = DecodeGroup(Source, Y, Dest, X, Command);
+            if (Bit == 0) continue;
         }
         if ((Command & 0x8000) == 0) {
             // Literal items in a row are copied in one go; zero flags past the block's end are unused.

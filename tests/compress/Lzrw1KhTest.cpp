@@ -63,9 +63,9 @@ TEST(Lzrw1Kh, CodesTheKnownBlocks) {
 TEST(Lzrw1Kh, EveryBlockDecodesToItsInput) {
     TLZR lzr;
     std::vector<Bytes> sources{test::MixedBytes(kLzrBlockSize), test::RandomBytes(kLzrBlockSize)};
-    // Overlapping copies at every offset up to 8 and one beyond, which the decoder's fast copy must
-    // tell apart; the sizes end blocks inside a copy.
-    for (std::size_t period = 1; period <= 9; ++period) sources.push_back(test::Periodic(period, kLzrBlockSize));
+    // Overlapping copies at every offset up to 16 and one beyond, which the decoder's 8- and 16-byte
+    // moves must tell apart; the sizes end blocks inside a copy.
+    for (std::size_t period = 1; period <= 17; ++period) sources.push_back(test::Periodic(period, kLzrBlockSize));
     std::vector<std::size_t> sizes;
     for (std::size_t n = 0; n <= 70; ++n) sizes.push_back(n);
     for (std::size_t n = 71; n < kLzrBlockSize; n += 997) sizes.push_back(n);
@@ -90,11 +90,21 @@ TEST(Lzrw1Kh, ACorruptBlockIsRejectedWithinItsBuffers) {
     };
     Bytes tooLong = Hex("40 FF FF");
     for (int i = 0; i < 9; ++i) tooLong.insert(tooLong.end(), {0x00, 0x0F, 0xEF, 0x00});  // 9 × 4095 bytes
+    // The same fault where the block is long enough for the decoder to take a whole control word at once:
+    // 15 literals, then a copy from 20 bytes back.
+    Bytes farBackInLongBlock = Hex("40 00 01");
+    farBackInLongBlock.insert(farBackInLongBlock.end(), 15, 0x61);
+    farBackInLongBlock.insert(farBackInLongBlock.end(), {0x01, 0x40});
+    for (int i = 0; i < 6; ++i) {
+        farBackInLongBlock.insert(farBackInLongBlock.end(), {0x00, 0x00});
+        farBackInLongBlock.insert(farBackInLongBlock.end(), 16, 0x62);
+    }
     Bytes storedTooLong(kLzrBlockSize + 2, 0);
     storedTooLong[0] = 0x80;
     const Case cases[] = {
         {"a copy before the start", Hex("40 80 00 00 13")},
         {"a copy reaching back too far", Hex("40 40 00 61 00 23")},
+        {"a copy before the start in a long block", farBackInLongBlock},
         {"a run beyond 32768 bytes", tooLong},
         {"a copy cut off", Hex("40 80 00 00")},
         {"a run cut off", Hex("40 80 00 00 00 04")},
