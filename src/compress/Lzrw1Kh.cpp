@@ -3,6 +3,7 @@
 #include "compress/MatchLength.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -59,8 +60,11 @@ inline std::uint32_t DecodeGroup(const std::uint8_t* Source, std::uint32_t& Y, s
     std::uint32_t left = 16;
     for (; left != 0; --left, flags <<= 1) {
         const std::uint32_t isCopy = flags >> 31;
-        const std::uint32_t second = Source[Y + 1];
-        const std::uint32_t Off = (static_cast<std::uint32_t>(Source[Y]) << 4) | (second >> 4);
+        std::uint16_t item;
+        std::memcpy(&item, Source + Y, 2);
+        if constexpr (std::endian::native == std::endian::little) item = __builtin_bswap16(item);
+        const std::uint32_t second = item;
+        const std::uint32_t Off = second >> 4;
         if ((isCopy & ((Off < 16) | (Off > X))) != 0) break;
         const std::uintptr_t literalFrom = reinterpret_cast<std::uintptr_t>(Source + Y);
         const std::uintptr_t copyFrom = dest + X - Off;
