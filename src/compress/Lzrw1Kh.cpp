@@ -31,6 +31,17 @@ inline std::uint32_t HashAt(const std::uint8_t* Source, std::uint32_t X) {
     return ((v * 40543u) >> 4) & 0xFFF;
 }
 
+// Source[X..X+2] as a little-endian number; reads no byte at or beyond SourceSize.
+inline std::uint32_t ThreeBytesAt(const std::uint8_t* Source, std::uint32_t X, std::uint32_t SourceSize) {
+    if (SourceSize - X < 4)
+        return Source[X] | (static_cast<std::uint32_t>(Source[X + 1]) << 8) |
+               (static_cast<std::uint32_t>(Source[X + 2]) << 16);
+    std::uint32_t v;
+    std::memcpy(&v, Source + X, 4);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    return v & 0xFFFFFF;
+}
+
 inline std::uint64_t Load64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
@@ -81,7 +92,7 @@ inline std::uint32_t DecodeGroup(const std::uint8_t* Source, std::uint32_t& Y, s
 
 }  // namespace
 
-TLZR::TLZR() : Hash(new (std::nothrow) HashTable) {
+TLZR::TLZR() : Hash(new (std::nothrow) HashTable()) {
     if (!Hash) throw ELzrw1KHCompressor("LZRW1KH : no memory for HASH table");
 }
 
@@ -90,19 +101,22 @@ TLZR::TLZR() : Hash(new (std::nothrow) HashTable) {
 [[gnu::always_inline]] inline std::uint32_t TLZR::GetMatch(const std::uint8_t* Source, std::uint32_t X,
                                                            std::uint32_t SourceSize, HashTable& Hash,
                                                            std::uint32_t& Pos) {
-    std::int16_t& slot = Hash[HashAt(Source, X)];
-    const std::int32_t P = slot;
-    slot = static_cast<std::int16_t>(X);
-    const bool near = P >= 0 && X - static_cast<std::uint32_t>(P) <= kMaxOffset;
-    Pos = near ? static_cast<std::uint32_t>(P) : 0;
-    const std::uint32_t Size = compress_detail::CommonLength(Source + X, Source + Pos, std::min(kMaxCopy, SourceSize - X));
-    return near && Size >= kMinCopy ? Size : 0;
+    const std::uint32_t h = HashAt(Source, X);
+    const std::uint32_t three = ThreeBytesAt(Source, X, SourceSize);
+    const std::int32_t P = Hash.position[h];
+    const std::uint32_t earlier = Hash.bytes[h];
+    Hash.position[h] = static_cast<std::int16_t>(X);
+    Hash.bytes[h] = three;
+    if (P < 0 || X - static_cast<std::uint32_t>(P) > kMaxOffset || earlier != three) return 0;
+    Pos = static_cast<std::uint32_t>(P);
+    return kMinCopy + compress_detail::CommonLength(Source + X + kMinCopy, Source + Pos + kMinCopy,
+                                                    std::min(kMaxCopy, SourceSize - X) - kMinCopy);
 }
 
 std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, std::uint32_t SourceSize) {
     // The table by reference, so that the byte stores to Dest do not make the coder reload it.
     HashTable& table = *Hash;
-    table.fill(-1);
+    table.position.fill(-1);
     Dest[0] = kFlagCompressed;
     std::uint32_t X = 0;
     std::uint32_t Y = 3;

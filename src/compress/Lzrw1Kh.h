@@ -50,7 +50,12 @@ public:
     static std::int32_t Decompression(const std::uint8_t* Source, std::uint8_t* Dest, std::uint32_t SourceSize);
 
 private:
-    using HashTable = std::array<std::int16_t, 4096>;
+    // Per hash of three bytes, the last position coded there and its three bytes (a little-endian
+    // number): whether that position starts a match shows without reading it.
+    struct HashTable {
+        std::array<std::int16_t, 4096> position;
+        std::array<std::uint32_t, 4096> bytes;
+    };
 
     static std::uint32_t GetMatch(const std::uint8_t* Source, std::uint32_t X, std::uint32_t SourceSize,
                                   HashTable& Hash, std::uint32_t& Pos);
