@@ -36,6 +36,8 @@ TEST(Lzrw1Kh, CodesTheKnownBlocks) {
     Bytes zeroBlock = Hex("40 FF 40");
     for (int i = 0; i < 8; ++i) zeroBlock.insert(zeroBlock.end(), {0x00, 0x0F, 0xEF, 0x00});
     zeroBlock.insert(zeroBlock.end(), {0x00, 0x00, 0x14});
+    Bytes collision = test::Repeat("abqacaabq", 1);
+    collision.insert(collision.end(), 20, 0x78);
     const Case cases[] = {
         {"empty", {}, Hex("80")},
         {"one byte is stored", Hex("61"), Hex("80 61")},
@@ -48,6 +50,9 @@ TEST(Lzrw1Kh, CodesTheKnownBlocks) {
         {"an overlapping copy", test::Repeat("abc", 4), Hex("40 10 00 61 62 63 00 36")},
         {"as long as its input stays compressed", test::Repeat("abcde", 2), Hex("40 04 00 61 62 63 64 65 00 52")},
         {"32768 zeros", zeros, zeroBlock},
+        // "abq" and "aca" share a hash slot: the second "abq" finds "aca" there and is a literal.
+        {"a hash collision is no copy", collision,
+         Hex("40 00 40 61 62 71 61 63 61 61 62 71 00 00 04 78")},
     };
     TLZR lzr;
     for (const Case& c : cases) {
