@@ -90,7 +90,8 @@ std::string FindingText(const std::string& file, const TnfFinding& finding) {
     return file + ":" + std::to_string(finding.line) + ": " + kind + ": " + finding.message;
 }
 
-void RefuseFaultyList(const ChannelListText& list, const TnfLintLimits& limits, bool force) {
+void RefuseFaultyList(const ChannelListText& list, const TnfLintLimits& limits, bool force, const char* notDone,
+                      const char* forced) {
     const std::string& file = list.name;
     const auto findings = LintChannelList(list, limits);
     std::size_t faults = 0;
@@ -101,8 +102,8 @@ void RefuseFaultyList(const ChannelListText& list, const TnfLintLimits& limits, 
         }
     if (faults > 0 && !force)
         throw FileFailure(file, std::to_string(faults) + (faults == 1 ? " fault" : " faults") +
-                                    " that would lose data: nothing is built (cv3 tnf check FILE lists every finding; "
-                                    "--force builds it anyway)");
+                                    " that would lose data: " + notDone +
+                                    " (cv3 tnf check FILE lists every finding; " + forced + ")");
 }
 
 }  // namespace cv3::cli

@@ -38,9 +38,10 @@ std::vector<TnfFinding> LintChannelList(const ChannelListText& list, const TnfLi
 // "FILE:LINE: fault: message" or "FILE:LINE: warning: message".
 std::string FindingText(const std::string& file, const TnfFinding& finding);
 
-// Before a command builds from the list: its faults go to stderr, and unless `force` the command
-// fails with FileFailure, for a fault loses data on the way to the receiver. Warnings are left to
-// `cv3 tnf check`.
-void RefuseFaultyList(const ChannelListText& list, const TnfLintLimits& limits, bool force);
+// Before a command builds from the list (or edits it): its faults go to stderr, and unless `force`
+// the command fails with FileFailure, for a fault loses data on the way to the receiver. The message
+// says what is not done and what --force does instead. Warnings are left to `cv3 tnf check`.
+void RefuseFaultyList(const ChannelListText& list, const TnfLintLimits& limits, bool force,
+                      const char* notDone = "nothing is built", const char* forced = "--force builds it anyway");
 
 }  // namespace cv3::cli
