@@ -68,6 +68,9 @@ trap '[ -n "${emulator:-}" ] && kill "$emulator" 2>/dev/null; rm -rf "$work"' EX
 example="$root/examples/small.tnf"
 road="$work/road"
 mkdir -p "$road"
+step "small: one edit on the road: services sorted by name, favourite list 0/0 filled anew"
+"$cv3" tnf edit "$example" -o "$road/small.tnf" --flash 1 --sort name --fav-clear 0/0 --fav-add 0/0:1,2,3,29
+example="$road/small.tnf"
 step "small: the whole road through an emulated receiver (menu variant 3, flash variant 1)"
 (cd "$road" && "$cv3" tnf2tdf "$example" small.tdf --menu 3 --flash 1)
 emulate download
@@ -77,4 +80,4 @@ emulate upload
 "$cv3" upload "$road/up.raw" --port "$dev" --speed 115200 --menu 3 --flash 1 --no-progress
 finish_emulator
 "$cv3" raw2tnf "$road/up.raw" "$road/back.tnf" --menu 3 --flash 1
-roundtrip_diff "$work/small.tnf" "$road/back.tnf" 3 1
+roundtrip_diff "$example" "$road/back.tnf" 3 1

@@ -46,6 +46,8 @@ std::vector<Operation> Operations(const CLI::App& command, const std::vector<CLI
         const auto width = static_cast<std::size_t>(option->get_type_size());
         const std::vector<std::string>& results = option->results();
         std::size_t& next = used[option];
+        // An option of two values can stand in the parse order once per value.
+        if (next >= results.size()) continue;
         Operation operation{option->get_name(), {}};
         for (std::size_t i = 0; i < width && next < results.size(); ++i) operation.values.push_back(results[next++]);
         operations.push_back(std::move(operation));
