@@ -25,7 +25,7 @@ commands=$(command_tree "$build/bin/cv3" | cut -f1 | tr '\n' '|')
 by_id=$machine/dev/serial/by-id/usb-Maker_Cable-if00-port0
 # Each case: the words typed (the last one is completed) and the completions expected; their order
 # counts only for the ports (the shells sort file names each their own way).
-cases="cv3 tnf |check diff normalize
+cases="cv3 tnf |check diff edit list normalize
 cv3 tnf2tdf |folder list.tnf OLD.TNF
 cv3 tnf2tdf list.tnf |folder out.tdf
 cv3 raw2tnf --menu 1 |folder image.raw

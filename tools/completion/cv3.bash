@@ -30,7 +30,7 @@ _cv3_parse() {
 # The extensions of a command's file arguments, in order; the last one serves the rest.
 _cv3_extensions() {
     case $1 in
-        "tnf check" | "tnf normalize" | "tnf diff" | images) echo tnf ;;
+        "tnf check" | "tnf normalize" | "tnf diff" | "tnf list" | "tnf edit" | images) echo tnf ;;
         tnf2tdf) echo tnf tdf ;;
         raw2tnf) echo raw tnf ;;
         "raw check" | upload) echo raw ;;
