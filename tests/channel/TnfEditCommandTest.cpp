@@ -164,10 +164,22 @@ TEST_F(TnfEdit, TheBackupIsMadeOnTheFirstReplaceOnly) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(test::ReadText(dir_ / "list.tnf.bak"), test::EditFixture());
     EXPECT_NE(test::ReadText(file_), sorted);
-    // A dry run writes nothing.
+    // A dry run shows the change as tnf diff does (Delta is 1 now) and writes nothing; an order
+    // alone, which is no difference to tnf diff, is said in so many words.
+    const std::string edited = test::ReadText(file_);
     r = RunCv3({"tnf", "edit", "list.tnf", "--delete", "1", "--dry-run"}, dir_.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("deleted 1 service"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("deleted 1 service (1 \"Delta\") and 1 favourite entry\n[FAVORITE]\n"
+                         "- favourite 0/0 service 40 on TS 1/102\n[SERVICE]\n- service 40 on TS 1/102: "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\n2 differences: 2 removed\nlist.tnf: would change (dry run: nothing "
+                         "written)\n"),
+              std::string::npos)
+        << r.out;
+    r = RunCv3({"tnf", "edit", "list.tnf", "--sort", "id", "--dry-run"}, dir_.path());
+    EXPECT_NE(r.out.find("no difference\nthe services change their order\n"), std::string::npos) << r.out;
+    EXPECT_EQ(test::ReadText(file_), edited);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2);
 }
 

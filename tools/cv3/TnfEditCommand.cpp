@@ -7,6 +7,7 @@
 
 #include "channel/ReferenceOrder.h"
 #include "channel/ServiceEdit.h"
+#include "channel/TnfDiff.h"
 #include "channel/TnfReader.h"
 #include "channel/TnfWriter.h"
 #include "toolkit/AtomicFile.h"
@@ -165,6 +166,10 @@ void Run(const EditOptions& o, const std::vector<Operation>& operations, bool fl
     }
     const std::string target = o.out.empty() ? o.file : o.out == "-" ? "/dev/stdout" : o.out;
     if (o.dryRun) {
+        // The comparison is by record, so a new order alone is no difference to it.
+        const TnfDiff diff = DiffChannelModels(*model, *result);
+        std::fputs(RenderTnfDiff(diff).c_str(), stdout);
+        if (diff.same() && SaveDataFile(*model) != text) std::printf("the services change their order\n");
         std::printf("%s: %s (dry run: nothing written)\n", target.c_str(),
                     text == list.bytes ? "no change" : "would change");
         return;
