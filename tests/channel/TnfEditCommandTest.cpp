@@ -203,6 +203,8 @@ TEST(TnfEditNoOperation, WritesTheWritersFormByteForByte) {
     EXPECT_EQ(test::ReadBytes(dir / "edited.tnf"), test::ReadBytes(dir / "normal.tnf"));
 }
 
+// The images are verified by cv3 images itself; the list that comes back from them (as a receiver
+// would upload them) differs from the edited one only as a trip through the receiver makes it.
 TEST(TnfEditImages, AnEditedListBuildsVerifiedImagesForEveryFlashVariant) {
     test::TempDir dir;
     const auto edited = dir / "edited.tnf";
@@ -218,6 +220,15 @@ TEST(TnfEditImages, AnEditedListBuildsVerifiedImagesForEveryFlashVariant) {
                                     std::to_string(flash)});
         EXPECT_EQ(images.exitCode, 0) << images.err;
         EXPECT_NE(images.out.find("verified: "), std::string::npos) << images.out;
+        const std::string f = std::to_string(flash), upload = (out / "upload.raw").string();
+        const std::string back = (out / "back.tnf").string();
+        ASSERT_EQ(RunCv3({"raw", "upload-file", (out / "Config.raw").string(), (out / "Service.raw").string(), upload,
+                          "--flash", f})
+                      .exitCode,
+                  0);
+        ASSERT_EQ(RunCv3({"raw2tnf", upload, back, "--menu", "3", "--flash", f}).exitCode, 0);
+        const auto diff = RunCv3({"tnf", "diff", edited.string(), back, "--expect-roundtrip", "3", f});
+        EXPECT_EQ(diff.exitCode, 0) << diff.out;
     }
 }
 
