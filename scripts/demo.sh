@@ -50,6 +50,9 @@ step "large: what the download file for flash variant 6 holds"
 # The whole road without hardware: the channel list becomes a download file, goes over a serial line
 # to an emulated receiver, comes back by upload and becomes a channel list again.
 emulate() {
+  # Emptied here, not only by the emulator's redirection, so the loop below never reads the device
+  # of the emulator before.
+  : >"$work/emulator.out"
   "$cv3" emulate "$1" --memory "$work/receiver.bin" >"$work/emulator.out" &
   emulator=$!
   dev=

@@ -6,30 +6,38 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 
 namespace cv3 {
 namespace {
 
 using test::RunCv3;
 
+// The text of `json` after `"key": ` up to the next `end`, from `from` on.
+std::string After(const std::string& json, const std::string& key, std::size_t from, char end) {
+    const std::size_t start = json.find("\"" + key + "\": ", from) + key.size() + 4;
+    return json.substr(start, json.find(end, start) - start);
+}
+
 // The services of `tnf list --json FILE` as "Echo; Alpha News 0/0 | Radio Two" (TV | radio, each
 // name followed by the favourite lists that hold it), checked to be numbered 1, 2, ... in order.
 std::string Listing(const std::filesystem::path& file) {
     const auto r = RunCv3({"tnf", "list", "--json", file.string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    static const std::regex service(
-        R"re(\{"number": (\d+), "type": "(tv|radio)", "name": "([^"]*)".*?"favourites": \[([^\]]*)\]\})re");
     std::string out;
-    std::string kind = "tv";
+    std::string kind = "\"tv\"";
     int expected = 1;
-    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), service); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        EXPECT_EQ(std::stoi(m[1]), expected++);
-        const std::string separator = m[2] != kind ? " | " : out.empty() ? "" : "; ";
-        kind = m[2];
-        std::string favourites = std::regex_replace(m[4].str(), std::regex(R"("|,)"), "");
-        out += separator + m[3].str() + (favourites.empty() ? "" : " " + favourites);
+    for (std::size_t at = r.out.find("{\"number\": "); at != std::string::npos;
+         at = r.out.find("{\"number\": ", at + 1)) {
+        EXPECT_EQ(After(r.out, "number", at, ','), std::to_string(expected++));
+        const std::string type = After(r.out, "type", at, ',');
+        const std::string name = After(r.out, "name", at, ',');
+        std::string favourites = After(r.out, "favourites", at, ']').substr(1);
+        std::erase(favourites, '"');
+        std::erase(favourites, ',');
+        out += (type != kind ? " | " : out.empty() ? "" : "; ") + name.substr(1, name.size() - 2) +
+               (favourites.empty() ? "" : " " + favourites);
+        kind = type;
     }
     return out;
 }
@@ -109,11 +117,15 @@ TEST_F(TnfEdit, FavouriteEntriesFollowTheirServicesInTheTable) {
     // After the delete and the move of Delta before Alpha News the table is Radio Two, Delta,
     // Alpha News, Radio One: TV and radio keep their lines.
     EXPECT_EQ(section("[FAVORITE]"), "0\t0\t0\r\n0\t0\t1\r\n1\t0\t3\r\n");
-    const std::string services = section("[SERVICE]");
-    const std::regex name(R"re(^([VA])(?:\t[^\t]*){11}\t([^\t]*)\t)re", std::regex::multiline);
+    std::istringstream services(section("[SERVICE]"));
     std::string names;
-    for (auto it = std::sregex_iterator(services.begin(), services.end(), name); it != std::sregex_iterator(); ++it)
-        names += (*it)[1].str() + " " + (*it)[2].str() + "; ";
+    for (std::string line; std::getline(services, line);) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+        ASSERT_EQ(fields.size(), 14u) << line;
+        names += fields[0] + " " + fields[12] + "; ";
+    }
     EXPECT_EQ(names, "A Radio Two; V Delta; V Alpha News; A Radio One; ");
     EXPECT_EQ(test::ReadText(dir_ / "list.tnf.bak"), test::EditFixture());
 }

@@ -13,10 +13,13 @@
 #include "toolkit/AtomicFile.h"
 #include "toolkit/FileBytes.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,11 +107,9 @@ std::string Apply(ServiceEdit& edit, const Operation& op, std::size_t nameRoom, 
     if (op.option == "--move") {
         const auto [service, position] = Split(value, ':', "N:POS");
         int to = 0;
-        try {
-            to = std::stoi(position);
-        } catch (const std::exception&) {
+        const auto [end, error] = std::from_chars(position.data(), position.data() + position.size(), to);
+        if (position.empty() || error != std::errc() || end != position.data() + position.size())
             throw EditFailure("'" + position + "' is no position");
-        }
         return edit.Move(service, to);
     }
     if (op.option == "--sort") {
