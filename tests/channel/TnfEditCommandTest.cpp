@@ -195,6 +195,18 @@ TEST_F(TnfEdit, TheBackupIsMadeOnTheFirstReplaceOnly) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2);
 }
 
+TEST_F(TnfEdit, WarnsOfAFavouriteListTheVariantDoesNotKeep) {
+    const auto twoBlock = RunCv3({"tnf", "edit", "list.tnf", "--flash", "0", "--fav-add", "0/2:1", "--dry-run"},
+                                 dir_.path());
+    EXPECT_EQ(twoBlock.exitCode, 0);
+    EXPECT_EQ(twoBlock.err,
+              "cv3: warning: --fav-add 0/2:1: flash variant 0 keeps favourite list 0 of each group only\n");
+    const auto threeBlock = RunCv3({"tnf", "edit", "list.tnf", "--flash", "1", "--fav-add", "0/2:1", "--dry-run"},
+                                   dir_.path());
+    EXPECT_EQ(threeBlock.exitCode, 0);
+    EXPECT_EQ(threeBlock.err, "");
+}
+
 TEST(TnfEditNoOperation, WritesTheWritersFormByteForByte) {
     test::TempDir dir;
     for (const char* name : {"small.tnf", "large.tnf"}) {

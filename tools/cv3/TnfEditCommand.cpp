@@ -10,6 +10,7 @@
 #include "channel/TnfDiff.h"
 #include "channel/TnfReader.h"
 #include "channel/TnfWriter.h"
+#include "image/DefineValues.h"
 #include "toolkit/AtomicFile.h"
 #include "toolkit/FileBytes.h"
 
@@ -140,6 +141,17 @@ std::string Apply(ServiceEdit& edit, const Operation& op, std::size_t nameRoom, 
     }
 }
 
+// A favourite list that the --flash variant's images do not hold is kept in the file, but a receiver
+// of that variant never sees it: worth a warning when an operation fills it.
+void WarnOfUnkeptList(const Operation& op, const VariantOptions& variant) {
+    if (!op.option.starts_with("--fav-") || op.option == "--fav-clear" || op.option == "--fav-remove") return;
+    const auto list = ParseFavoriteList(op.values.front().substr(0, 3));
+    const std::uint32_t kept = SetupDefineValue(variant.FlashType()).FAV_LIST_NUM;
+    if (list && static_cast<std::uint32_t>(list->list) >= kept)
+        std::fprintf(stderr, "cv3: warning: %s %s: flash variant %d keeps favourite list 0 of each group only\n",
+                     op.option.c_str(), op.values.front().c_str(), variant.flash);
+}
+
 void Run(const EditOptions& o, const std::vector<Operation>& operations, bool flashGiven) {
     if (o.file == "-" && o.out.empty()) throw CLI::ValidationError("FILE", "- (stdin) needs -o OUT");
     const ChannelListText list = LoadChannelList(o.file);
@@ -149,6 +161,7 @@ void Run(const EditOptions& o, const std::vector<Operation>& operations, bool fl
     ServiceEdit edit(*model);
     std::vector<std::string> reports;
     for (const Operation& op : operations) {
+        if (flashGiven) WarnOfUnkeptList(op, o.variant);
         try {
             reports.push_back(Apply(edit, op, limits.nameLength - 1, o.cut));
         } catch (const EditFailure& e) {
@@ -186,7 +199,7 @@ void Run(const EditOptions& o, const std::vector<Operation>& operations, bool fl
         std::printf("%s: no change\n", target.c_str());
         return;
     }
-    const std::filesystem::path backup = target + ".bak";
+    const std::string backup = target + ".bak";
     if (std::filesystem::exists(std::filesystem::symlink_status(backup))) {
         WriteFileAtomically(target, text);
         std::printf("wrote %s (the backup %s is kept from before)\n", target.c_str(), backup.c_str());
