@@ -195,6 +195,20 @@ TEST_F(TnfEdit, TheBackupIsMadeOnTheFirstReplaceOnly) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2);
 }
 
+TEST_F(TnfEdit, ReportsFollowQuietAndStandardOutput) {
+    auto r = RunCv3({"tnf", "edit", "list.tnf", "-o", "-", "--delete", "1"}, dir_.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "deleted 1 service (1 \"Echo\")\n");
+    test::WriteText(dir_ / "expected.tnf", r.out);
+    EXPECT_EQ(Listing(dir_ / "expected.tnf"), "Alpha News; Delta 0/0 | Radio Two 0/0; Radio One 1/0");
+    r = RunCv3({"tnf", "edit", "list.tnf", "-q", "--delete", "1", "--backup"}, dir_.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(test::ReadText(file_), test::ReadText(dir_ / "expected.tnf"));
+    EXPECT_EQ(test::ReadText(dir_ / "list.tnf.bak"), test::EditFixture());
+    EXPECT_EQ(test::ReadText(dir_ / "list.tnf~"), test::EditFixture());
+}
+
 TEST_F(TnfEdit, WarnsOfAFavouriteListTheVariantDoesNotKeep) {
     const auto twoBlock = RunCv3({"tnf", "edit", "list.tnf", "--flash", "0", "--fav-add", "0/2:1", "--dry-run"},
                                  dir_.path());

@@ -4,6 +4,7 @@
 // replaced in place, its old bytes are kept as FILE.bak. --dry-run shows what would change instead.
 #include "ChannelListInput.h"
 #include "Command.h"
+#include "Reports.h"
 
 #include "channel/ReferenceOrder.h"
 #include "channel/ServiceEdit.h"
@@ -148,8 +149,8 @@ void WarnOfUnkeptList(const Operation& op, const VariantOptions& variant) {
     const auto list = ParseFavoriteList(op.values.front().substr(0, 3));
     const std::uint32_t kept = SetupDefineValue(variant.FlashType()).FAV_LIST_NUM;
     if (list && static_cast<std::uint32_t>(list->list) >= kept)
-        std::fprintf(stderr, "cv3: warning: %s %s: flash variant %d keeps favourite list 0 of each group only\n",
-                     op.option.c_str(), op.values.front().c_str(), variant.flash);
+        Warn(op.option + " " + op.values.front() + ": flash variant " + std::to_string(variant.flash) +
+             " keeps favourite list 0 of each group only");
 }
 
 void Run(const EditOptions& o, const std::vector<Operation>& operations, bool flashGiven) {
@@ -170,7 +171,14 @@ void Run(const EditOptions& o, const std::vector<Operation>& operations, bool fl
     }
     const auto result = edit.Result();
     const std::string text = SaveDataFile(*result);
-    for (const std::string& report : reports) std::printf("%s\n", report.c_str());
+    // What the operations did is a report, but the very thing a dry run is for; with -o - the list
+    // itself goes to stdout.
+    std::FILE* reportStream = o.out == "-" ? stderr : stdout;
+    for (const std::string& report : reports)
+        if (o.dryRun)
+            std::printf("%s\n", report.c_str());
+        else
+            ReportTo(reportStream, "%s\n", report.c_str());
     const auto findings = LintTnf(text, limits);
     if (HasFault(findings) && !o.force) {
         for (const TnfFinding& f : findings)
@@ -192,17 +200,18 @@ void Run(const EditOptions& o, const std::vector<Operation>& operations, bool fl
         RequireOutputDirectory(target);
         RefuseExisting(target, o.force);
         WriteFileAtomically(target, text);
-        if (o.out != "-") std::printf("wrote %s\n", target.c_str());
+        if (o.out != "-") Report("wrote %s\n", target.c_str());
         return;
     }
     if (text == list.bytes) {
-        std::printf("%s: no change\n", target.c_str());
+        Report("%s: no change\n", target.c_str());
         return;
     }
+    RefuseExisting(target, true);  // replacing FILE is the point; --backup keeps FILE~ as well
     const std::string backup = target + ".bak";
     if (std::filesystem::exists(std::filesystem::symlink_status(backup))) {
         WriteFileAtomically(target, text);
-        std::printf("wrote %s (the backup %s is kept from before)\n", target.c_str(), backup.c_str());
+        Report("wrote %s (the backup %s is kept from before)\n", target.c_str(), backup.c_str());
         return;
     }
     KeepExisting(backup);
@@ -211,7 +220,7 @@ void Run(const EditOptions& o, const std::vector<Operation>& operations, bool fl
     const std::span<const std::uint8_t> edited(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     const FileContent files[] = {{backup, original}, {target, edited}};
     WriteFilesAtomically(files);
-    std::printf("wrote %s (the old list is %s)\n", target.c_str(), backup.c_str());
+    Report("wrote %s (the old list is %s)\n", target.c_str(), backup.c_str());
 }
 
 void Setup(CLI::App& tool) {
