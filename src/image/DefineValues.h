@@ -68,6 +68,9 @@ struct TDefineValues {
     // Service slots the builder fills at most: SRV_MAX, capped by the slot capacity.
     std::uint32_t SlotLimit() const;
 
+    // Characters of a service name the images keep: the field holds the name and its closing zero.
+    std::uint32_t ServiceNameKept() const { return SRV_NAME_LEN > 0 ? SRV_NAME_LEN - 1 : 0; }
+
     // Image offsets and receiver addresses of records. Indices are not checked: every result is
     // computed modulo 2^32, as the receiver's 32-bit addresses are.
     std::uint32_t SlotOffset(std::uint32_t slot) const;

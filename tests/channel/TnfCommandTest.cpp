@@ -1,4 +1,5 @@
 // cv3 tnf check and cv3 tnf normalize, run as a user would.
+#include "channel/TnfTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,8 @@ TEST(TnfCommand, NormalizedExamplesAreUnchangedAndCheckTheSame) {
         ASSERT_EQ(normalize.exitCode, 0) << normalize.err;
         EXPECT_EQ(normalize.out, "");
         EXPECT_EQ(test::ReadText(out), test::ReadText(in));
-        EXPECT_EQ(RunCv3({"tnf", "check", out.string()}).out, RunCv3({"tnf", "check", in.string()}).out);
+        // Each checked by its bare name in its own directory, so that findings name both alike.
+        EXPECT_EQ(RunCv3({"tnf", "check", name}, dir.path()).out, RunCv3({"tnf", "check", name}, in.parent_path()).out);
     }
 }
 
@@ -120,6 +122,26 @@ TEST(TnfCommand, CheckGivesAVerdictAndBuildersRefuseAFaultyList) {
     const auto forced = RunCv3({"images", "cut.tnf", "-o", "out", "--menu", "1", "--flash", "1", "--force"}, dir.path());
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "Config.raw"));
+}
+
+// The images keep a name's field less its closing zero (19 characters, 29 for flash variant 2): the
+// check warns exactly for the names they cut.
+TEST(TnfCommand, CheckWarnsForTheNamesTheImagesCut) {
+    struct Case {
+        const char* flash;
+        std::size_t kept;
+    };
+    for (const Case c : {Case{"0", 19}, Case{"2", 29}}) {
+        for (const std::size_t length : {c.kept, c.kept + 1}) {
+            test::TempDir dir;
+            std::string list = test::EditFixture();
+            list.replace(list.find("\tEcho\t") + 1, 4, std::string(length, 'e'));
+            test::WriteText(dir / "long.tnf", list);
+            const auto r = RunCv3({"tnf", "check", "long.tnf", "--flash", c.flash}, dir.path());
+            const bool warned = r.out.find("will be cut to " + std::to_string(c.kept) + " characters") != std::string::npos;
+            EXPECT_EQ(warned, length > c.kept) << "flash " << c.flash << ", " << length << " characters: " << r.out;
+        }
+    }
 }
 
 TEST(TnfCommand, NormalizeFixesLineEndsOnRequest) {

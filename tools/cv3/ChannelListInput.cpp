@@ -73,11 +73,12 @@ std::unique_ptr<ChannelModel> ReadChannelList(const ChannelListText& list, bool 
 TnfLintLimits LintLimits(const VariantOptions& variant, bool flashGiven) {
     if (flashGiven) {
         const TDefineValues d = SetupDefineValue(variant.FlashType());
-        return {d.SlotLimit(), d.SRV_NAME_LEN};
+        return {d.SlotLimit(), d.ServiceNameKept()};
     }
     TnfLintLimits limits;
     for (int flash = 0; flash < 8; ++flash)
-        limits.nameLength = std::max<std::size_t>(limits.nameLength, SetupDefineValue(static_cast<std::uint8_t>(flash)).SRV_NAME_LEN);
+        limits.nameLength =
+            std::max<std::size_t>(limits.nameLength, SetupDefineValue(static_cast<std::uint8_t>(flash)).ServiceNameKept());
     return limits;
 }
 

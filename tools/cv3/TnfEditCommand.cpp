@@ -164,7 +164,7 @@ void Run(const EditOptions& o, const std::vector<Operation>& operations, bool fl
     for (const Operation& op : operations) {
         if (flashGiven) WarnOfUnkeptList(op, o.variant);
         try {
-            reports.push_back(Apply(edit, op, limits.nameLength - 1, o.cut));
+            reports.push_back(Apply(edit, op, limits.nameLength, o.cut));
         } catch (const EditFailure& e) {
             throw FileFailure(list.name, op.option + " " + op.values.front() + ": " + e.what() + "; nothing was changed");
         }
