@@ -1,8 +1,9 @@
 // The event thread's platform side: waiting for the device's line events.
 //
 // The waiter watches its own copy of the port's handle (a duplicate descriptor on POSIX), so a
-// handle reused after the port closed is never touched. `Wait` blocks until an event or `Wake`; a
-// device that goes away is reported once, after which `Wait` returns only for `Wake`.
+// handle reused after the port closed is never touched. `Wait` blocks until an event, `Wake` or its
+// time-out; a device that goes away is reported once, after which `Wait` returns only for `Wake` or
+// the time-out.
 //
 // Thread-safety: `Wait` runs on the event thread only; `Wake` may be called from any thread.
 #pragma once
@@ -10,6 +11,7 @@
 #include "serial/CommObjs.h"
 #include "serial/CommTypes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -18,9 +20,11 @@ namespace cv3 {
 class TCommEventWaiter {
 public:
     virtual ~TCommEventWaiter() = default;
-    // The events that ended the wait (the kEv* bits of CommEventThread.h); 0 when it was woken, or
-    // failed and is to be started again.
-    virtual std::uint32_t Wait() = 0;
+    // The events that ended the wait (the kEv* bits of CommEventThread.h); 0 when it was woken, when
+    // `timeout` passed first (a negative one, such as kWaitForever, never passes), or when it failed
+    // and is to be started again.
+    virtual std::uint32_t Wait(std::chrono::milliseconds timeout) = 0;
+    // Makes the wait in progress, or else the next one, return 0; once per call.
     virtual void Wake() = 0;
 };
 

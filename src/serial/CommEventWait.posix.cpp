@@ -8,7 +8,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 namespace cv3 {
 
@@ -24,12 +26,20 @@ public:
     PollWaiter(const PollWaiter&) = delete;
     PollWaiter& operator=(const PollWaiter&) = delete;
 
-    std::uint32_t Wait() override {
+    std::uint32_t Wait(std::chrono::milliseconds timeout) override {
         // Without EV_RXCHAR, input is not polled for: it would stay readable and wake the thread for
         // ever.
         pollfd fds[2] = {{static_cast<int>(FWake.Handle()), POLLIN, 0}, {FCommHandle, FInput, 0}};
+        const int limit = timeout < std::chrono::milliseconds::zero()
+                              ? -1
+                              : static_cast<int>(std::min<std::chrono::milliseconds::rep>(timeout.count(), INT_MAX));
         // EINTR, or ENOMEM while the kernel is short of memory: the caller waits again.
-        if (poll(fds, FDeviceGone ? 1 : 2, -1) < 0 || FDeviceGone) return 0;
+        if (poll(fds, FDeviceGone ? 1 : 2, limit) <= 0) return 0;
+        if (fds[0].revents & POLLIN) {
+            FWake.ResetEvent();
+            return 0;
+        }
+        if (FDeviceGone) return 0;
         if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             FDeviceGone = true;
             return kEvDeviceGone;

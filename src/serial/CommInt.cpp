@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 namespace cv3 {
 
@@ -20,6 +21,20 @@ public:
 
 private:
     TCustomComm& comm_;
+};
+
+// The port whose handler this thread is running with EventThread delivery, if any.
+thread_local const TCustomComm* t_delivering = nullptr;
+
+class Delivering {
+public:
+    explicit Delivering(const TCustomComm& comm) : previous_(t_delivering) { t_delivering = &comm; }
+    ~Delivering() { t_delivering = previous_; }
+    Delivering(const Delivering&) = delete;
+    Delivering& operator=(const Delivering&) = delete;
+
+private:
+    const TCustomComm* previous_;
 };
 
 }  // namespace
@@ -40,10 +55,12 @@ void TCustomComm::Open() {
     ExpectGuiThread("TComm::Open");
     CheckOpen();
     CreateHandle();
-    FEventThread = TCommEventThread::Create(FDevice->Handle(), FMonitorEvents,
-                                            [this](TCommEventThread& sender, std::uint32_t mask) {
-                                                HandleCommEvent(sender, mask);
-                                            });
+    std::optional<TCommEventThread::TDirect> direct;
+    if (FDelivery == TCommDelivery::EventThread)
+        direct = TCommEventThread::TDirect{FEventLock, [this] { return WaitLimit ? WaitLimit() : kWaitForever; }};
+    FEventThread = TCommEventThread::Create(
+        FDevice->Handle(), FMonitorEvents,
+        [this](TCommEventThread& sender, std::uint32_t mask) { HandleCommEvent(sender, mask); }, std::move(direct));
     UpdateCommTimeouts();
     UpdateDataControlBlock();
     FDevice->SetQueues(FReadBufSize, FWriteBufSize);
@@ -56,8 +73,9 @@ void TCustomComm::CreateHandle() {
 }
 
 void TCustomComm::Close() {
+    std::lock_guard lock(*FEventLock);
     if (!Enabled()) return;
-    ExpectGuiThread("TComm::Close");
+    ExpectOwnerThread("TComm::Close");
     // The thread is not waited for: Close may run inside a handler, while the thread waits for it.
     if (FEventThread) FEventThread->Terminate();
     FEventThread.reset();
@@ -95,14 +113,14 @@ void TCustomComm::UpdateDataControlBlock() {
 }
 
 int TCustomComm::Write(const void* buffer, int count) {
-    ExpectGuiThread("TComm::Write");
+    ExpectOwnerThread("TComm::Write");
     LockGuard lock(*this);
     if (!Enabled()) RaiseCommError(kWriteError, EBADF);
     return FDevice->Write(buffer, count, FWriteTimeout);
 }
 
 int TCustomComm::Read(void* buffer, int count) {
-    ExpectGuiThread("TComm::Read");
+    ExpectOwnerThread("TComm::Read");
     LockGuard lock(*this);
     if (count <= 0) return 0;
     if (!Enabled()) RaiseCommError(kReadError, EBADF);
@@ -121,6 +139,15 @@ void TCustomComm::SetLockedSetting(T& field, const T& value) {
     field = value;
 }
 
+void TCustomComm::ExpectOwnerThread(const char* call) const {
+    if (t_delivering != this) ExpectGuiThread(call);
+}
+
+void TCustomComm::Rewait() {
+    if (FEventThread) FEventThread->Rewait();
+}
+
+void TCustomComm::SetDelivery(TCommDelivery delivery) { SetLockedSetting(FDelivery, delivery); }
 void TCustomComm::SetDeviceName(const std::string& name) { SetLockedSetting(FDeviceName, name); }
 void TCustomComm::SetReadBufSize(int size) { SetLockedSetting(FReadBufSize, size); }
 void TCustomComm::SetWriteBufSize(int size) { SetLockedSetting(FWriteBufSize, size); }
@@ -141,6 +168,15 @@ void TCustomComm::SetOptions(TCommOptions options) { SetLineSetting(FOptions, op
 void TCustomComm::SetFlowControl(TFlowControl flow) { SetLineSetting(FFlowControl, flow); }
 
 void TCustomComm::HandleCommEvent(TCommEventThread& sender, std::uint32_t eventMask) {
+    std::optional<Delivering> delivering;
+    if (FDelivery == TCommDelivery::EventThread) delivering.emplace(*this);
+    if (eventMask == 0) {
+        if (OnIdle) {
+            auto call = OnIdle;
+            call(*this);
+        }
+        return;
+    }
     if (eventMask & kEvDeviceGone) {
         // The path that was opened: a vanished device no longer resolves to it.
         const std::string& path = FOpenedPath;

@@ -13,6 +13,14 @@
 // check it for Open, Close, Read and Write. After `Close` (from a handler, a timer, the destructor)
 // no handler is called again.
 //
+// With `SetDelivery(TCommDelivery::EventThread)` the handlers run on the event thread instead, as
+// the byte arrives, under `EventLock`: an owner that answers each byte at once does so without a
+// hand-over to the GUI thread. The owner then takes `EventLock` for every call it makes on the open
+// port from other threads, and for whatever its handlers share with them; handlers may call Read,
+// Write, Close and Rewait. Before each wait the event thread asks `WaitLimit` how long it may wait;
+// `OnIdle` runs when a wait ended without an event (its limit ran out, or Rewait). Close and the
+// destructor take the lock too, so no handler is running, or starts, once they are done.
+//
 // A device that goes away while open (adapter unplugged, peer closed) is reported once, to
 // `OnDeviceGone` or as an error shown by the loop. On POSIX, of the line events only evRxChar is
 // reported: Linux has no poll event for most of the others, and nothing assigns their handlers. The
@@ -30,6 +38,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace cv3 {
@@ -66,6 +75,15 @@ public:
 
     void Lock() { FCriticalSection.Enter(); }
     void Unlock() { FCriticalSection.Leave(); }
+
+    // Where the handlers run (see above); GuiThread unless changed. Cannot change while open.
+    TCommDelivery Delivery() const { return FDelivery; }
+    void SetDelivery(TCommDelivery delivery);
+    // The lock of EventThread delivery (recursive); it lives as long as the port.
+    std::recursive_mutex& EventLock() { return *FEventLock; }
+    // EventThread delivery, under EventLock while open: the event thread's wait in progress ends
+    // and the next one asks WaitLimit again. Nothing while closed.
+    void Rewait();
 
     // DeviceName, MonitorEvents and the queue sizes cannot change while open ("Port already assigned
     // (open)"); the line settings apply at once to an open device.
@@ -112,6 +130,9 @@ public:
     // A transfer ends itself here. Unassigned, the error is raised on the GUI thread instead, where
     // the loop shows it (GuiLoop.h).
     TCommDeviceGoneEvent OnDeviceGone;
+    // EventThread delivery only (see above). WaitLimit unassigned: waits have no limit.
+    std::function<std::chrono::milliseconds()> WaitLimit;
+    TNotifyEvent OnIdle;
 
 protected:
     void CheckOpen() const;
@@ -136,6 +157,8 @@ private:
 
     // The line settings of the properties; the flow-control thresholds follow ReadBufSize.
     TLineSettings LineSettings() const;
+    // Debug builds: Read, Write and Close run on the GUI thread or in a handler on the event thread.
+    void ExpectOwnerThread(const char* call) const;
 
     std::string FDeviceName = "Com2";
     std::string FOpenedPath;  // the device path that Open opened
@@ -150,6 +173,9 @@ private:
     TStopbits FStopbits = sb10;
     TDatabits FDatabits = da8;
     std::shared_ptr<TCommEventThread> FEventThread;
+    TCommDelivery FDelivery = TCommDelivery::GuiThread;
+    // Shared with the event thread, which may still be leaving after the port has gone.
+    const std::shared_ptr<std::recursive_mutex> FEventLock = std::make_shared<std::recursive_mutex>();
     TCommEventChars FEventChars{*this};
     TCommOptions FOptions = 0;
     TFlowControl FFlowControl = fcDefault;

@@ -5,6 +5,7 @@
 #include "toolkit/GuiLoop.h"
 #include "toolkit/GuiThreadCheck.h"
 #include "toolkit/Messages.h"
+#include "toolkit/ScopeExit.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,10 +20,6 @@ TBaudrate BaudRateOfSpeed(std::uint8_t Speed, TBaudrate current) {
     static constexpr TBaudrate kSpeeds[] = {br115200, br57600, br38400, br19200, br9600};
     return Speed < std::size(kSpeeds) ? kSpeeds[Speed] : current;
 }
-
-namespace {
-constexpr std::chrono::milliseconds kSilenceCheck{1000};
-}  // namespace
 
 // The machine's line: the dialog's port.
 class TransferDialog::Line final : public TransferLine {
@@ -45,10 +42,10 @@ private:
     TransferLineObserver* observer_;
 };
 
-// While a transfer runs, the errors the loop shows (a handler of the port failed, the device went
-// away) are the transfer's: they end it through its own error box instead of a box of their own.
-// Everything else goes to the sink that was in force before, taken before this one is installed:
-// with none installed that is the default sink, never this one (which would call itself).
+// While a transfer runs, the errors the loop shows (a handler of the port failed) are the
+// transfer's: they end it through its own error box instead of a box of their own. Everything else
+// goes to the sink that was in force before, taken before this one is installed: with none
+// installed that is the default sink, never this one (which would call itself).
 class TransferDialog::ErrorRoute final : public MessageSink {
 public:
     explicit ErrorRoute(TransferDialog& dialog)
@@ -58,10 +55,7 @@ public:
     ErrorRoute& operator=(const ErrorRoute&) = delete;
 
     void ErrorBox(std::string_view text) override {
-        if (dialog_.protocol_ && !dialog_.protocol_->Ended())
-            dialog_.Fail(std::string(text));
-        else
-            previous_.ErrorBox(text);
+        if (!dialog_.Fail(std::string(text))) previous_.ErrorBox(text);
     }
     void WarningBox(std::string_view text) override { previous_.WarningBox(text); }
     void Note(std::string_view text) override { previous_.Note(text); }
@@ -72,21 +66,31 @@ private:
     MessageSink* installed_;  // what SetMessageSink gets back: null for the default
 };
 
-TransferDialog::TransferDialog() {
+TransferDialog::Deadline::Deadline(TransferDialog& dialog, std::chrono::milliseconds interval,
+                                   std::function<void()> onTimer)
+    : dialog_(dialog), interval_(interval), onTimer_(std::move(onTimer)) {
+    dialog_.deadlines_.push_back(this);
+}
+
+void TransferDialog::Deadline::Start() {
+    due_ = dialog_.Now() + interval_;
+    // A handler's start is seen when its handler returns; any other makes the thread look again.
+    if (!dialog_.dispatching_) dialog_.Comm1.Rewait();
+}
+
+TransferDialog::TransferDialog()
+    : silence_(*this, std::chrono::milliseconds(0), [this] {
+          const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(silenceLimit_).count();
+          Fail("the receiver has sent nothing for " +
+               (seconds > 0 ? std::to_string(seconds) + " s" : std::to_string(silenceLimit_.count()) + " ms"));
+      }) {
     Comm1.SetMonitorEvents(kAllCommEvents);
     Comm1.SetOptions(0);
     Comm1.SetFlowControl(fcNone);
-    // The last byte's time is noted per event and looked at now and then: restarting a timer for
-    // every byte would cost the answer time.
-    silence_.OnTimer = [this] {
-        if (std::chrono::steady_clock::now() - lastReceived_ < silenceLimit_) return;
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(silenceLimit_).count();
-        Fail("the receiver has sent nothing for " +
-             (seconds > 0 ? std::to_string(seconds) + " s" : std::to_string(silenceLimit_.count()) + " ms"));
-    };
+    Comm1.SetDelivery(TCommDelivery::EventThread);
 }
 
-TransferDialog::~TransferDialog() { Comm1.OnRxChar = nullptr; }
+TransferDialog::~TransferDialog() = default;
 
 void TransferDialog::SetPort(const std::string& deviceName, TBaudrate rate) {
     Comm1.SetDeviceName(deviceName);
@@ -99,28 +103,65 @@ void TransferDialog::SelectPort(std::uint8_t Port, std::uint8_t Speed) {
 
 template <typename Handler>
 void TransferDialog::Handle(Handler&& handler) {
+    std::lock_guard lock(Comm1.EventLock());
     try {
         handler();
     } catch (const std::exception& e) {
         Fail(e.what());
     }
+    // The GUI thread's loop looks again once the machine has ended.
+    if (protocol_ && protocol_->Ended() && !ended_.exchange(true) && loop_) loop_->Wake();
 }
 
-void TransferDialog::Fail(const std::string& reason) {
-    if (!protocol_ || protocol_->Ended()) return;
+bool TransferDialog::Fail(const std::string& reason) {
+    std::lock_guard lock(Comm1.EventLock());
+    if (!protocol_ || protocol_->Ended()) return false;
     std::string context = " (while " + protocol_->Activity();
     if (const int retries = Retries(); retries > 0)
         context += ", after " + std::to_string(retries) + (retries == 1 ? " retry" : " retries");
     // The port's texts end in a space; the context follows after exactly one.
     const std::size_t end = reason.find_last_not_of(' ');
-    protocol_->Abandon(reason.substr(0, end == std::string::npos ? 0 : end + 1) + context + ")");
+    Handle([&] { protocol_->Abandon(reason.substr(0, end == std::string::npos ? 0 : end + 1) + context + ")"); });
+    return true;
+}
+
+std::chrono::milliseconds TransferDialog::WaitLimit() const {
+    // A test's clock moves only when the test says so; it then calls CheckTimeouts.
+    if (clock_) return kWaitForever;
+    std::optional<Clock::time_point> next;
+    for (const Deadline* deadline : deadlines_)
+        if (deadline->due_ && (!next || *deadline->due_ < *next)) next = deadline->due_;
+    if (!next) return kWaitForever;
+    // Rounded up: a wait that ends just before the deadline would only have to wait again.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+void TransferDialog::RunDueTimeouts() {
+    for (Deadline* deadline : deadlines_) {
+        const Clock::time_point now = Now();
+        if (!deadline->due_ || *deadline->due_ > now) continue;
+        // The next interval counts from this tick; the tick may stop or restart it.
+        deadline->due_ = now + deadline->interval_;
+        Handle(deadline->onTimer_);
+    }
+}
+
+void TransferDialog::CheckTimeouts() {
+    {
+        std::lock_guard lock(Comm1.EventLock());
+        RunDueTimeouts();
+    }
+    if (loop_ && loop_->IsGuiThread() && posted_) posted_->PlayBack(*shown_);
 }
 
 TransferOutcome TransferDialog::ShowModal(TransferView& view) {
     ExpectGuiThread("TransferDialog::ShowModal");
+    GuiLoop& loop = Gui();
     Line line(Comm1, observer_);
+    PostedTransferView posted(loop);
     try {
-        protocol_ = CreateProtocol(line, view);
+        protocol_ = CreateProtocol(line, posted);
     } catch (const std::exception& e) {
         // Nothing was opened: the receiver is never sent anything.
         view.ErrorBox(e.what());
@@ -128,64 +169,92 @@ TransferOutcome TransferDialog::ShowModal(TransferView& view) {
         return {TransferOutcome::State::Failed, e.what()};
     }
     ErrorRoute route(*this);
-    try {
-        Comm1.Open();
-    } catch (const ECommError& e) {
-        const std::string path = Comm1.DevicePath();
-        const std::string hint = PermissionHint(e, path);
-        protocol_->Abandon(std::string(e.what()) + PortErrorMeaning(e) + "\rPort: " + Comm1.DeviceName() +
-                           (path == Comm1.DeviceName() ? "" : " (" + path + ")") + (hint.empty() ? "" : "\r" + hint));
-    }
-    if (!protocol_->Ended()) {
+    ended_ = false;
+    {
+        // Nothing the event thread reports is handled before the machine has been reset.
+        std::lock_guard lock(Comm1.EventLock());
+        loop_ = &loop;
+        posted_ = &posted;
+        shown_ = &view;
         Comm1.OnRxChar = [this](TCustomComm&, int count) {
+            dispatching_ = true;
             if (observer_) observer_->Arrived();
-            lastReceived_ = std::chrono::steady_clock::now();
+            if (silenceLimit_.count() > 0) silence_.Start();
             Handle([&] { protocol_->Comm1RxChar(count); });
+            dispatching_ = false;
         };
-        Started();
-        if (silenceLimit_.count() > 0) {
-            lastReceived_ = std::chrono::steady_clock::now();
-            silence_.SetInterval(static_cast<int>(std::min<std::chrono::milliseconds>(silenceLimit_, kSilenceCheck).count()));
-            silence_.Restart();
+        Comm1.OnDeviceGone = [this](TCustomComm&, const ECommError& error) { Fail(error.what()); };
+        Comm1.WaitLimit = [this] { return WaitLimit(); };
+        Comm1.OnIdle = [this](TCustomComm&) {
+            dispatching_ = true;
+            RunDueTimeouts();
+            dispatching_ = false;
+        };
+        try {
+            Comm1.Open();
+        } catch (const ECommError& e) {
+            const std::string path = Comm1.DevicePath();
+            const std::string hint = PermissionHint(e, path);
+            Handle([&] {
+                protocol_->Abandon(std::string(e.what()) + PortErrorMeaning(e) + "\rPort: " + Comm1.DeviceName() +
+                                   (path == Comm1.DeviceName() ? "" : " (" + path + ")") +
+                                   (hint.empty() ? "" : "\r" + hint));
+            });
         }
-        Gui().RunUntil([this] { return protocol_->Ended(); });
+        if (!protocol_->Ended()) {
+            Handle([&] { Started(); });
+            silence_.SetInterval(silenceLimit_);
+            if (silenceLimit_.count() > 0) silence_.Start();
+        }
     }
-    silence_.SetEnabled(false);
-    Comm1.OnRxChar = nullptr;
-    Comm1.Close();
+    {
+        // Also when showing fails: the event thread must not outlive what its handlers use.
+        compress_detail::OnExit detach{[this] {
+            std::lock_guard lock(Comm1.EventLock());
+            for (Deadline* deadline : deadlines_) deadline->Stop();
+            Comm1.Close();
+            Comm1.OnRxChar = nullptr;
+            Comm1.OnDeviceGone = nullptr;
+            Comm1.WaitLimit = nullptr;
+            Comm1.OnIdle = nullptr;
+            loop_ = nullptr;
+            posted_ = nullptr;
+            shown_ = nullptr;
+        }};
+        // The GUI thread shows what the machine said, batch by batch, until it has ended.
+        for (;;) {
+            loop.RunUntil([&] { return posted.Pending() || ended_.load(); });
+            posted.PlayBack(view);
+            if (ended_.load() && !posted.Pending()) break;
+        }
+        // The last of it reaches the screen too (a closed window leaves it).
+        loop.ProcessMessages();
+    }
     Finished();
     return protocol_->Outcome();
 }
 
 void TransferDialog::BitBtn1Click() {
     ExpectGuiThread("TransferDialog::BitBtn1Click");
-    if (protocol_) protocol_->BitBtn1Click();
+    Handle([this] {
+        if (protocol_) protocol_->BitBtn1Click();
+    });
 }
 
 void TransferDialog::FormClose() {
     ExpectGuiThread("TransferDialog::FormClose");
-    if (protocol_) protocol_->FormClose();
+    Handle([this] {
+        if (protocol_) protocol_->FormClose();
+    });
 }
 
-std::string TransferDialog::Activity() const { return protocol_ ? protocol_->Activity() : "not started"; }
-
-// The upload's time-out: `Timer1`.
-class UploadDialog::Timer final : public TransferTimer {
-public:
-    explicit Timer(TTimer& timer) : timer_(timer) {}
-    void Start() override { timer_.Restart(); }
-    void Stop() override { timer_.SetEnabled(false); }
-
-private:
-    TTimer& timer_;
-};
-
-UploadDialog::UploadDialog() : timerSeam_(std::make_unique<Timer>(Timer1)) {
-    Timer1.SetInterval(10000);
-    Timer1.OnTimer = [this] {
-        Handle([this] { upload_->Timer1Timer(); });
-    };
+std::string TransferDialog::Activity() {
+    std::lock_guard lock(Comm1.EventLock());
+    return protocol_ ? protocol_->Activity() : "not started";
 }
+
+UploadDialog::UploadDialog()
+    : Timer1(*this, std::chrono::milliseconds(10000), [this] { upload_->Timer1Timer(); }) {}
 
 UploadDialog::~UploadDialog() = default;
 
@@ -198,7 +267,7 @@ std::unique_ptr<TransferProtocol> UploadDialog::CreateProtocol(TransferLine& lin
     imageWritten_ = false;
     // Found out now rather than after the whole transfer, when the image would be lost.
     RequireWritableDirectory(g_sFileName);
-    auto protocol = std::make_unique<UploadProtocol>(line, view, *timerSeam_, g_sFileName);
+    auto protocol = std::make_unique<UploadProtocol>(line, view, Timer1, g_sFileName);
     upload_ = protocol.get();
     return protocol;
 }
@@ -207,10 +276,7 @@ void UploadDialog::Started() { upload_->FormShow(); }
 
 int UploadDialog::Retries() const { return upload_ ? upload_->RetryCnt() : 0; }
 
-void UploadDialog::Finished() {
-    Timer1.SetEnabled(false);
-    imageWritten_ = upload_->ImageWritten();
-}
+void UploadDialog::Finished() { imageWritten_ = upload_->ImageWritten(); }
 
 DownloadDialog::DownloadDialog() = default;
 DownloadDialog::~DownloadDialog() = default;

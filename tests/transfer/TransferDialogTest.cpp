@@ -6,12 +6,14 @@
 
 #include "transfer/TransferDialog.h"
 #include "support/TestSupport.h"
-#include "toolkit/HeadlessLoop.h"
+#include "toolkit/GuiLoop.h"
 #include "toolkit/Messages.h"
 #include "toolkit/Timer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace cv3 {
@@ -121,9 +123,10 @@ TEST_F(TransferDialogRun, AReceiverThatGoesAwayEndsItWithTheDisconnect) {
 
 TEST_F(TransferDialogRun, TheUploadAsksAgainAfterTenSecondsOfSilence) {
     // The exports' own time-out, on a clock that moves only when told to.
-    HeadlessLoop loop{HeadlessLoop::Clock::Manual};
-    ScopedGuiLoop scoped(loop);
+    std::atomic<std::int64_t> elapsedMs{0};
+    const auto start = TransferDialog::Clock::now();
     UploadDialog dialog;
+    dialog.SetClock([&] { return start + std::chrono::milliseconds(elapsedMs.load()); });
     dialog.SetPort(pty.slavePath(), br115200);
     dialog.SetFileName(dir / "up.raw");
     std::vector<std::string> before, after;
@@ -131,11 +134,15 @@ TEST_F(TransferDialogRun, TheUploadAsksAgainAfterTenSecondsOfSilence) {
         // The STX starts the time-out once its ACK has come; the GUI thread then runs the checks.
         pty.Send("\x02");
         const bool answered = pty.Receive(1, 10s) == "\x06";
-        loop.Synchronize([&] {
+        Gui().Synchronize([&] {
             if (answered) {
-                loop.AdvanceClock(9999ms);
+                // Held, the lock waits for the handler that answered to finish: it starts the time-out.
+                std::lock_guard lock(dialog.Comm1.EventLock());
+                elapsedMs += 9999;
+                dialog.CheckTimeouts();
                 before = view.label3;
-                loop.AdvanceClock(1ms);
+                elapsedMs += 1;
+                dialog.CheckTimeouts();
                 after = view.label3;
             }
             dialog.BitBtn1Click();
