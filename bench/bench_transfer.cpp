@@ -1,13 +1,18 @@
 // A whole upload against the emulated receiver over a pseudo-terminal, in one process: the receiver
 // on its own thread, the PC's dialog on the GUI-thread loop.
 //
-// Reported: round trips per second (each byte the receiver sends and the PC's answer), unpaced; and
-// the PC's turnaround per received byte, from the moment the receiver's byte was written into the
-// line (from then on it is readable at the PC's end) to the moment the PC's answering Write returned:
+// Reported: round trips per second (each byte the receiver sends and the PC's answer), unpaced,
+// beside a bare echo on a pseudo-terminal of its own (PtyEcho.h): the receiver stops after every
+// segment of the upload and runs a block of bare round trips, so both meet the same load; the row is
+// the median, over the segments, of the upload's rate over the bare echo's next to it. Also the
+// PC's turnaround per received byte, from the moment the receiver's byte was written into the line
+// (from then on it is readable at the PC's end) to the moment the PC's answering Write returned:
 // median and 99th percentile in microseconds. That span includes the kernel's delivery across the
-// pseudo-terminal; the handler's share alone (from the port's received-characters event on the GUI
-// thread to the Write returning) is reported beside it. The paced run models a 115200 bit/s line (10 bits per
-// byte each way) and shows how long a user waits.
+// pseudo-terminal; the handler's share alone (from the port's received-characters event on the
+// event thread to the Write returning) is reported beside it. The paced run models a 115200 bit/s
+// line (10 bits per byte each way) and shows how long a user waits.
+#include "Goals.h"
+#include "PtyEcho.h"
 #include "transfer/HeadlessTransferView.h"
 #include "emulator/ReceiverEmulator.h"
 #include "transfer/TransferDialog.h"
@@ -20,9 +25,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,12 +72,43 @@ private:
     Clock::time_point arrived_{};
 };
 
+// Splits the receiver's sending into segments and runs a block of bare-echo round trips between
+// them, on the receiver's thread: the rates of both, pair by pair.
+class Interleave {
+public:
+    static constexpr std::uint64_t kSegment = 20000;  // upload round trips per segment
+    static constexpr int kBareBlock = 5000;
+
+    // Called as the receiver has sent its `count`-th byte.
+    void Sent(std::uint64_t count) {
+        if (count % kSegment != 0) return;
+        const auto now = Clock::now();
+        // The first segment holds the start (the port opening, the boot frame): not measured.
+        if (count > kSegment) {
+            uploadRates.push_back(cv3::bench::PerSecond(kSegment, now - segmentStart_));
+            const Clock::duration spent = cv3::bench::Block(bare_.peer, kBareBlock);
+            bareRates.push_back(cv3::bench::PerSecond(kBareBlock, spent));
+            bareTime += spent;
+        }
+        segmentStart_ = Clock::now();
+    }
+    std::vector<double> uploadRates, bareRates;
+    Clock::duration bareTime{};  // spent in the bare echo's blocks, not in the upload
+
+private:
+    cv3::bench::BareEcho bare_;
+    Clock::time_point segmentStart_{};
+};
+
 double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     const auto k = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
     return values[k];
 }
+
+// The unpaced runs' pairs of rates, for the row.
+std::vector<double> g_ratios;
 
 void RunUpload(benchmark::State& state, unsigned paceBaud) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
@@ -82,10 +121,15 @@ void RunUpload(benchmark::State& state, unsigned paceBaud) {
 
     for (auto _ : state) {
         SendClock sent;
+        std::optional<Interleave> interleave;
+        if (paceBaud == 0) interleave.emplace();
         cv3::EmulatorOptions options;
         options.memory = dir / "memory.bin";
         options.paceBaud = paceBaud;
-        options.onSent = [&sent] { sent.Sent(); };
+        options.onSent = [&sent, &interleave] {
+            sent.Sent();
+            if (interleave) interleave->Sent(sent.count.load(std::memory_order_relaxed));
+        };
         cv3::ReceiverEmulator receiver(options);
         std::thread thread([&] { receiver.Run(); });
 
@@ -97,7 +141,9 @@ void RunUpload(benchmark::State& state, unsigned paceBaud) {
         cv3::HeadlessTransferView view;
         const auto start = Clock::now();
         const cv3::TransferOutcome outcome = dialog.ShowModal(view);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start -
+                                                             (interleave ? interleave->bareTime : Clock::duration{}))
+                                   .count();
         thread.join();
         if (outcome.state != cv3::TransferOutcome::State::Completed) state.SkipWithError(outcome.message.c_str());
 
@@ -108,6 +154,16 @@ void RunUpload(benchmark::State& state, unsigned paceBaud) {
         state.counters["handler_median_us"] = Percentile(turnaround.handler, 0.5);
         state.counters["handler_p99_us"] = Percentile(turnaround.handler, 0.99);
         state.counters["upload_s"] = seconds;
+        if (interleave) {
+            std::vector<double> ratios;
+            for (std::size_t i = 0; i < interleave->uploadRates.size(); ++i)
+                ratios.push_back(interleave->uploadRates[i] / interleave->bareRates[i]);
+            state.counters["segments"] = static_cast<double>(ratios.size());
+            state.counters["upload_median_per_s"] = Percentile(interleave->uploadRates, 0.5);
+            state.counters["bare_median_per_s"] = Percentile(interleave->bareRates, 0.5);
+            state.counters["ratio_median"] = Percentile(ratios, 0.5);
+            g_ratios.insert(g_ratios.end(), ratios.begin(), ratios.end());
+        }
     }
     std::filesystem::remove_all(dir);
 }
@@ -120,4 +176,17 @@ BENCHMARK(BM_UploadPaced115200)->Iterations(1)->UseManualTime()->Unit(benchmark:
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_ratios.size() >= 9) {
+        std::printf("upload round trips per second over a bare echo's, segment by segment: median of %zu\n",
+                    g_ratios.size());
+        cv3::bench::ReportRow("transfer.upload", Percentile(g_ratios, 0.5));
+    } else if (!g_ratios.empty()) {
+        std::printf("transfer.upload: only %zu segments measured, 9 needed\n", g_ratios.size());
+    }
+    return 0;
+}

@@ -10,7 +10,10 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
+#include <future>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -186,6 +189,137 @@ TEST_F(CommEventsTest, AnOwnerThatWatchesForTheDeviceGoingAwayIsToldOnceInstead)
     EXPECT_EQ(gone, std::vector<std::string>{"The serial device " + pty.slavePath() + " has gone away (Error: 5) "});
     EXPECT_TRUE(sink.messages.empty());
     EXPECT_FALSE(comm->Enabled());
+}
+
+
+// With EventThread delivery the handlers run where the byte arrives: on the event thread, under the
+// port's event lock, with no hand-over to the GUI thread.
+class CommEventThreadDelivery : public CommEventsTest {
+protected:
+    void SetUp() override {
+        CommEventsTest::SetUp();
+        comm->SetDelivery(TCommDelivery::EventThread);
+    }
+    // Waits (without pumping the GUI loop) until `done` holds, at most `limit`.
+    static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    std::atomic<int> idles{0};
+    std::atomic<int> calls{0};
+};
+
+TEST_F(CommEventThreadDelivery, HandlersAnswerOnTheEventThreadWhileTheGuiThreadWaits) {
+    std::atomic<bool> onGuiThread{false}, lockFree{false};
+    comm->OnRxChar = [&](TCustomComm& sender, int count) {
+        onGuiThread = Gui().IsGuiThread();
+        // The event lock is held (by this thread: it is recursive); another thread would wait.
+        lockFree = std::async(std::launch::async, [&] {
+                       const bool got = sender.EventLock().try_lock();
+                       if (got) sender.EventLock().unlock();
+                       return got;
+                   }).get();
+        char buffer[128];
+        const int n = sender.Read(buffer, std::min(count, 128));
+        for (int i = 0; i < n; ++i) buffer[i] = static_cast<char>(~buffer[i]);
+        sender.Write(buffer, n);
+    };
+    comm->Open();
+    // Nothing pumps the GUI loop here.
+    pty.Send(std::string("\x02\x06\x03"));
+    EXPECT_EQ(pty.Receive(3), std::string("\xFD\xF9\xFC"));
+    EXPECT_FALSE(onGuiThread);
+    EXPECT_FALSE(lockFree);
+    EXPECT_THROW(comm->SetDelivery(TCommDelivery::GuiThread), ECommError);  // not while open
+}
+
+TEST_F(CommEventThreadDelivery, TheWaitLimitBringsOnIdleAndRewaitAsksForItAgain) {
+    std::atomic<bool> limited{false};
+    comm->WaitLimit = [&] { return limited ? 0ms : kWaitForever; };
+    comm->OnIdle = [&](TCustomComm&) {
+        ++idles;
+        limited = false;  // one idle call per Rewait
+    };
+    comm->OnRxChar = [&](TCustomComm& sender, int count) {
+        char buffer[128];
+        calls += sender.Read(buffer, std::min(count, 128));
+    };
+    comm->Open();
+    pty.Send("x");  // an event, not an idle wait
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(comm->EventLock());
+        return calls == 1;
+    }));
+    EXPECT_EQ(idles.load(), 0);
+    {
+        std::lock_guard lock(comm->EventLock());
+        limited = true;
+        comm->Rewait();
+    }
+    ASSERT_TRUE(WaitFor([&] { return idles == 1; }));
+    {
+        std::lock_guard lock(comm->EventLock());
+        comm->Rewait();  // an unlimited wait that is woken is reported as idle too
+    }
+    ASSERT_TRUE(WaitFor([&] { return idles == 2; }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(idles.load(), 2);  // no limit: no more idle calls
+}
+
+TEST_F(CommEventThreadDelivery, CloseFromTheHandlerOrTheGuiThreadEndsTheHandlers) {
+    comm->OnRxChar = [&](TCustomComm& sender, int) {
+        ++calls;
+        sender.Close();
+    };
+    comm->Open();
+    pty.Send("abc");
+    ASSERT_TRUE(WaitFor([&] { return calls == 1; }));
+    pty.Send("def");
+    EXPECT_TRUE(test::EventThreadsGone());
+    EXPECT_EQ(calls.load(), 1);
+
+    // From the GUI thread, while a handler runs: Close waits for it, and none follows.
+    std::atomic<bool> inHandler{false}, release{false};
+    comm->OnRxChar = [&](TCustomComm& sender, int count) {
+        char buffer[128];
+        sender.Read(buffer, std::min(count, 128));
+        ++calls;
+        inHandler = true;
+        WaitFor([&] { return release.load(); });
+    };
+    comm->Open();
+    pty.Send("g");
+    ASSERT_TRUE(WaitFor([&] { return inHandler.load(); }));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(20ms);
+        release = true;
+    });
+    comm->Close();
+    EXPECT_TRUE(release);
+    releaser.join();
+    pty.Send("h");
+    EXPECT_TRUE(test::EventThreadsGone());
+    EXPECT_EQ(calls.load(), 2);
+}
+
+TEST_F(CommEventThreadDelivery, AHandlerErrorIsShownOnTheGuiThreadAndTheThreadGoesOn) {
+    comm->OnRxChar = [this](TCustomComm& sender, int count) {
+        char buffer[128];
+        received.append(buffer, static_cast<std::size_t>(sender.Read(buffer, std::min(count, 128))));
+        if (++calls == 1) throw std::runtime_error("handler failed");
+    };
+    comm->Open();
+    pty.Send("a");
+    ASSERT_TRUE(test::PumpUntil([&] { return !sink.messages.empty(); }));
+    pty.Send("b");
+    ASSERT_TRUE(WaitFor([&] { return calls == 2; }));
+    std::lock_guard lock(comm->EventLock());
+    EXPECT_EQ(received, "ab");
+    EXPECT_EQ(sink.Texts(Kind::Error), std::vector<std::string>{"handler failed"});
 }
 
 }  // namespace
