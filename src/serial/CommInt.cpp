@@ -53,6 +53,8 @@ THandle TCustomComm::Handle() const { return FDevice ? FDevice->Handle() : kInva
 
 void TCustomComm::Open() {
     ExpectGuiThread("TComm::Open");
+    // A handler on the event thread starts only once the port is set up.
+    std::lock_guard lock(*FEventLock);
     CheckOpen();
     CreateHandle();
     std::optional<TCommEventThread::TDirect> direct;

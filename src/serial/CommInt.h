@@ -18,8 +18,9 @@
 // hand-over to the GUI thread. The owner then takes `EventLock` for every call it makes on the open
 // port from other threads, and for whatever its handlers share with them; handlers may call Read,
 // Write, Close and Rewait. Before each wait the event thread asks `WaitLimit` how long it may wait;
-// `OnIdle` runs when a wait ended without an event (its limit ran out, or Rewait). Close and the
-// destructor take the lock too, so no handler is running, or starts, once they are done.
+// `OnIdle` runs when a wait ended without an event (its limit ran out, or Rewait). Open, Close and
+// the destructor take the lock too: no handler runs before Open is done, and none is running, or
+// starts, once Close is.
 //
 // A device that goes away while open (adapter unplugged, peer closed) is reported once, to
 // `OnDeviceGone` or as an error shown by the loop. On POSIX, of the line events only evRxChar is
