@@ -12,7 +12,7 @@
 // (erased flash) for the missing part, with one warning; a read error ends the download in the
 // error box.
 //
-// Thread-safety: one thread (the GUI thread) at a time.
+// Thread-safety: one thread at a time (TransferProtocol.h).
 #pragma once
 
 #include "transfer/TransferInFile.h"

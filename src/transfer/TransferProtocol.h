@@ -2,7 +2,8 @@
 // the received-characters handler's reading discipline, the progress bar's whole-percent updates and
 // the one way a transfer ends (port closed once, dialog closed once, outcome recorded).
 //
-// Thread-safety: a machine is used from one thread, the GUI thread.
+// Thread-safety: a machine is used by one thread at a time (the port's event thread, or the GUI
+// thread for Cancel and the close box, under the port's event lock).
 #pragma once
 
 #include "transfer/TransferSeams.h"

@@ -7,8 +7,9 @@
 // `TransferTimer` (its time-out). The dialogs plug the serial port, the toolkit's timer and a window,
 // the terminal or nothing into them; tests plug scripts.
 //
-// Thread-safety: none of these is called from more than one thread. The machines run on the GUI
-// thread, where the serial port's hand-over delivers its events.
+// Thread-safety: none of these is called by two threads at once. The machines run where the serial
+// port delivers its events, on its event thread, under the port's event lock (TransferDialog.h);
+// the dialog's view posts the calls on to the GUI thread.
 #pragma once
 
 #include <cstddef>

@@ -15,7 +15,7 @@
 // - an image that cannot be written is reported in the error box and ends the upload as failed (the
 //   closing frame is still sent).
 //
-// Thread-safety: one thread (the GUI thread) at a time.
+// Thread-safety: one thread at a time (TransferProtocol.h).
 #pragma once
 
 #include "transfer/TransferProtocol.h"
