@@ -155,6 +155,28 @@ TEST_F(TransferDialogRun, TheUploadAsksAgainAfterTenSecondsOfSilence) {
     EXPECT_EQ(pty.Receive(1, 10ms), "");  // a retry in the boot frame sends nothing
 }
 
+TEST_F(TransferDialogRun, TheReceiverIsAnsweredWhileTheGuiThreadIsBusy) {
+    UploadDialog dialog;
+    dialog.SetPort(pty.slavePath(), br115200);
+    dialog.SetFileName(dir / "up.raw");
+    std::string answers;
+    std::jthread receiver([&] {
+        Gui().Synchronize([&] {
+            // The GUI thread is held here until the receiver has had its answers: they come from
+            // the port's event thread, where the bytes arrive.
+            pty.Send(std::string("\x02\x40\x03", 3));
+            answers = pty.Receive(4, 10s);
+            dialog.BitBtn1Click();
+        });
+    });
+    EXPECT_EQ(dialog.ShowModal(view).state, State::Cancelled);
+    receiver.join();
+    EXPECT_EQ(answers, std::string("\x06\x06\x06\x02", 4));
+    // What the machine showed meanwhile reaches the view afterwards, all of it, in order.
+    EXPECT_EQ(view.label1, (std::vector<std::string>{"Waiting for Tovix Connection...", "Tovix STB Connection..."}));
+    EXPECT_EQ(view.closes, 1);
+}
+
 TEST_F(TransferDialogRun, CancelKeepsAnExistingFile) {
     test::WriteBytes(dir / "up.raw", {'o', 'l', 'd'});
     UploadDialog dialog;
