@@ -59,15 +59,15 @@ void TCommEventThread::Execute() {
 
 void TCommEventThread::ExecuteDirect(const TDirect& direct) {
     std::chrono::milliseconds limit = kWaitForever;
-    // Runs `report` (when set) and asks for the next limit, under the lock and only while the owner
-    // has not terminated the thread: then the port and its owner are still there.
-    const auto underLock = [&](const std::function<void()>& report) {
+    // Runs `report` and asks for the next limit, under the lock and only while the owner has not
+    // terminated the thread: then the port and its owner are still there.
+    const auto underLock = [&](auto&& report) {
         std::exception_ptr error;
         {
             std::lock_guard lock(*direct.lock);
             if (Terminated()) return;
             try {
-                if (report) report();
+                report();
                 limit = !Terminated() && direct.waitLimit ? direct.waitLimit() : kWaitForever;
             } catch (...) {
                 error = std::current_exception();
@@ -76,7 +76,7 @@ void TCommEventThread::ExecuteDirect(const TDirect& direct) {
         // Outside the lock: the GUI thread may be waiting for it.
         if (error) FLoop.Synchronize([&] { std::rethrow_exception(error); }, FStop.get_token());
     };
-    underLock({});
+    underLock([] {});
     while (!Terminated()) {
         const std::uint32_t mask = FWaiter->Wait(limit);
         underLock([&] { FOnSignal(*this, mask); });
