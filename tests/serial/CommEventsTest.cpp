@@ -301,9 +301,12 @@ TEST_F(CommEventThreadDelivery, CloseFromTheHandlerOrTheGuiThreadEndsTheHandlers
     comm->Close();
     EXPECT_TRUE(release);
     releaser.join();
+    // The bytes sent while the port was closed ("def") may have come in the same event or one of
+    // their own: what counts is that none follows Close.
+    const int atClose = calls.load();
     pty.Send("h");
     EXPECT_TRUE(test::EventThreadsGone());
-    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(calls.load(), atClose);
 }
 
 TEST_F(CommEventThreadDelivery, AHandlerErrorIsShownOnTheGuiThreadAndTheThreadGoesOn) {
