@@ -1,7 +1,8 @@
 // The floor a pseudo-terminal allows for one-byte round trips: a peer on the controlling side that
 // writes one byte and waits for its answer, and a bare blocking read/write loop on the other side
 // that answers it. Nothing that answers through more layers can be faster on this machine, so the
-// benchmarks measure their answerers against this one, in alternating blocks of the same run.
+// benchmarks measure their answerers against this one, in alternating blocks of the same run, and
+// take the median of the block-by-block ratios (a load spike on a shared machine moves one pair).
 #pragma once
 
 #include <fcntl.h>
@@ -9,10 +10,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace cv3::bench {
 
@@ -104,6 +107,14 @@ inline Clock::duration Block(Peer& peer, int roundTrips) {
 
 inline double PerSecond(long long count, Clock::duration spent) {
     return static_cast<double>(count) / std::chrono::duration<double>(spent).count();
+}
+
+// The value below which a share `p` of `values` lies (0.5: the median).
+inline double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    const auto k = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
 }
 
 }  // namespace cv3::bench

@@ -7,7 +7,8 @@
 // machine); the whole path of the port as the transfers use it: event thread, OnRxChar there, Read,
 // Write of one byte; and the same with the hand-over of every event to the GUI thread, for
 // comparison. The peer alternates between them in short blocks, so that all meet the same load on a
-// shared machine. At the end the program prints the rates and the ratio of the transfers' path.
+// shared machine. At the end the program prints the rates and, for the transfers' path, the median
+// of its block-by-block ratios.
 #include "Goals.h"
 #include "PtyEcho.h"
 #include "serial/CommEventThread.h"
@@ -25,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -100,6 +102,7 @@ private:
 struct Totals {
     long long roundTrips = 0;
     Clock::duration bare{}, port{}, handedOver{};
+    std::vector<double> ratios;  // the port's rate over the bare echo's, block by block
 } g_totals;
 
 // One iteration: a block of round trips through each answerer.
@@ -119,8 +122,10 @@ void RoundTrips(benchmark::State& state) {
     Block(handedOver->peer, kBlock);
     Totals run;
     for (auto _ : state) {
-        run.bare += Block(bare.peer, kBlock);
-        run.port += Block(port->peer, kBlock);
+        const Clock::duration bareBlock = Block(bare.peer, kBlock), portBlock = Block(port->peer, kBlock);
+        run.bare += bareBlock;
+        run.port += portBlock;
+        run.ratios.push_back(std::chrono::duration<double>(bareBlock) / std::chrono::duration<double>(portBlock));
         run.handedOver += Block(handedOver->peer, kBlock);
         run.roundTrips += kBlock;
     }
@@ -135,6 +140,7 @@ void RoundTrips(benchmark::State& state) {
     g_totals.bare += run.bare;
     g_totals.port += run.port;
     g_totals.handedOver += run.handedOver;
+    g_totals.ratios.insert(g_totals.ratios.end(), run.ratios.begin(), run.ratios.end());
 }
 
 BENCHMARK(RoundTrips)->UseRealTime()->MinTime(2.0);
@@ -153,7 +159,8 @@ int main(int argc, char** argv) {
         std::printf("one-byte round trips per second: whole path %.0f (%.1f us each), bare echo %.0f (%.1f us each), "
                     "with the hand-over to the GUI thread %.0f (%.2f of the bare echo)\n",
                     port, 1e6 / port, bare, 1e6 / bare, handedOver, handedOver / bare);
-        cv3::bench::ReportRow("serial.roundtrip", port / bare);
+        std::printf("whole path over bare echo, block by block: median of %zu blocks of 100\n", g_totals.ratios.size());
+        cv3::bench::ReportRow("serial.roundtrip", cv3::bench::Percentile(g_totals.ratios, 0.5));
     }
     return 0;
 }

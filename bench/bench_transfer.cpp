@@ -100,12 +100,6 @@ private:
     Clock::time_point segmentStart_{};
 };
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    const auto k = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
-    return values[k];
-}
 
 // The unpaced runs' pairs of rates, for the row.
 std::vector<double> g_ratios;
@@ -149,19 +143,19 @@ void RunUpload(benchmark::State& state, unsigned paceBaud) {
 
         state.SetIterationTime(seconds);
         state.counters["round_trips_per_s"] = static_cast<double>(sent.count.load()) / seconds;
-        state.counters["turnaround_median_us"] = Percentile(turnaround.samples, 0.5);
-        state.counters["turnaround_p99_us"] = Percentile(turnaround.samples, 0.99);
-        state.counters["handler_median_us"] = Percentile(turnaround.handler, 0.5);
-        state.counters["handler_p99_us"] = Percentile(turnaround.handler, 0.99);
+        state.counters["turnaround_median_us"] = cv3::bench::Percentile(turnaround.samples, 0.5);
+        state.counters["turnaround_p99_us"] = cv3::bench::Percentile(turnaround.samples, 0.99);
+        state.counters["handler_median_us"] = cv3::bench::Percentile(turnaround.handler, 0.5);
+        state.counters["handler_p99_us"] = cv3::bench::Percentile(turnaround.handler, 0.99);
         state.counters["upload_s"] = seconds;
         if (interleave) {
             std::vector<double> ratios;
             for (std::size_t i = 0; i < interleave->uploadRates.size(); ++i)
                 ratios.push_back(interleave->uploadRates[i] / interleave->bareRates[i]);
             state.counters["segments"] = static_cast<double>(ratios.size());
-            state.counters["upload_median_per_s"] = Percentile(interleave->uploadRates, 0.5);
-            state.counters["bare_median_per_s"] = Percentile(interleave->bareRates, 0.5);
-            state.counters["ratio_median"] = Percentile(ratios, 0.5);
+            state.counters["upload_median_per_s"] = cv3::bench::Percentile(interleave->uploadRates, 0.5);
+            state.counters["bare_median_per_s"] = cv3::bench::Percentile(interleave->bareRates, 0.5);
+            state.counters["ratio_median"] = cv3::bench::Percentile(ratios, 0.5);
             g_ratios.insert(g_ratios.end(), ratios.begin(), ratios.end());
         }
     }
@@ -184,7 +178,7 @@ int main(int argc, char** argv) {
     if (g_ratios.size() >= 9) {
         std::printf("upload round trips per second over a bare echo's, segment by segment: median of %zu\n",
                     g_ratios.size());
-        cv3::bench::ReportRow("transfer.upload", Percentile(g_ratios, 0.5));
+        cv3::bench::ReportRow("transfer.upload", cv3::bench::Percentile(g_ratios, 0.5));
     } else if (!g_ratios.empty()) {
         std::printf("transfer.upload: only %zu segments measured, 9 needed\n", g_ratios.size());
     }
