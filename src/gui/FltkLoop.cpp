@@ -25,11 +25,12 @@ struct FltkLoop::Handover {
 };
 
 struct FltkLoop::Timer {
+    HandlerRunner run;
     double seconds;
     std::shared_ptr<std::function<void()>> onTick;
 };
 
-FltkLoop::FltkLoop() : guiThread_(std::this_thread::get_id()) {
+FltkLoop::FltkLoop(HandlerRunner run) : run_(run), guiThread_(std::this_thread::get_id()) {
     // The first lock switches on FLTK's thread support (the wake-up channel); the GUI thread keeps
     // the lock, and Fl::wait gives it up while it waits.
     Fl::lock();
@@ -53,7 +54,7 @@ FltkLoop::~FltkLoop() {
 
 bool FltkLoop::IsGuiThread() const { return std::this_thread::get_id() == guiThread_; }
 
-void FltkLoop::RunUntil(const std::function<bool()>& done) {
+void RunFltkUntil(const std::function<bool()>& done) {
     // Drawing is work too: a condition may wait for the windows to be drawn.
     Fl::flush();
     while (!done()) {
@@ -62,11 +63,13 @@ void FltkLoop::RunUntil(const std::function<bool()>& done) {
     }
 }
 
+void FltkLoop::RunUntil(const std::function<bool()>& done) { RunFltkUntil(done); }
+
 void FltkLoop::ProcessMessages() { Fl::check(); }
 
 bool FltkLoop::Synchronize(const std::function<void()>& call, std::stop_token stop) {
     if (IsGuiThread()) {
-        RunShowingErrors(call);
+        run_(call);
         return true;
     }
     auto handover = std::make_shared<Handover>(call);
@@ -103,7 +106,7 @@ void FltkLoop::Drain(void*) {
         if (handover->state == Handover::State::Dropped) continue;
         handover->state = Handover::State::Running;
         lock.unlock();
-        RunShowingErrors(handover->call);
+        self->run_(handover->call);
         lock.lock();
         handover->state = Handover::State::Done;
         self->changed_.notify_all();
@@ -115,7 +118,7 @@ void FltkLoop::Wake() { Fl::awake(static_cast<void*>(nullptr)); }
 GuiLoop::TimerId FltkLoop::StartTimer(std::chrono::milliseconds interval, std::function<void()> onTick) {
     const TimerId id = nextTimer_++;
     auto timer = std::make_unique<Timer>(
-        Timer{interval.count() / 1000.0, std::make_shared<std::function<void()>>(std::move(onTick))});
+        Timer{run_, interval.count() / 1000.0, std::make_shared<std::function<void()>>(std::move(onTick))});
     Fl::add_timeout(timer->seconds, Tick, timer.get());
     timers_.emplace(id, std::move(timer));
     return id;
@@ -133,8 +136,10 @@ void FltkLoop::Tick(void* data) {
     // Re-armed before the handler runs, so that the next interval counts from this tick and a handler
     // that stops its own timer (and frees it) removes the next tick too.
     Fl::add_timeout(timer->seconds, Tick, timer);
+    // The handler may stop its timer and free it.
+    const HandlerRunner run = timer->run;
     const std::shared_ptr<std::function<void()>> onTick = timer->onTick;
-    RunShowingErrors(*onTick);
+    run(*onTick);
     // Fl::wait returns only when something happens after its timeouts have run: the wake-up makes a
     // RunUntil check a condition that this tick may have made true, instead of at the next event.
     Fl::awake(static_cast<void*>(nullptr));

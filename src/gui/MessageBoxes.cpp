@@ -2,7 +2,6 @@
 
 #include "gui/Modal.h"
 #include "gui/WindowHints.h"
-#include "toolkit/GuiLoop.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -11,6 +10,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <string>
 
 namespace cv3::gui {
 
@@ -72,14 +72,6 @@ void ShowMessageBox(BoxKind kind, std::string_view text) {
     box.show();
     UseDialogFrame(box);
     RunModal(box);
-}
-
-void FltkMessageSink::ErrorBox(std::string_view text) {
-    Gui().Synchronize([&] { ShowMessageBox(BoxKind::Error, text); });
-}
-
-void FltkMessageSink::WarningBox(std::string_view text) {
-    Gui().Synchronize([&] { ShowMessageBox(BoxKind::Warning, text); });
 }
 
 }  // namespace cv3::gui

@@ -1,6 +1,6 @@
 #include "gui/Modal.h"
 
-#include "toolkit/GuiLoop.h"
+#include "gui/FltkLoop.h"
 
 namespace cv3::gui {
 
@@ -9,7 +9,7 @@ void RunModal(Fl_Window& window) {
         window.set_modal();
         window.show();
     }
-    Gui().RunUntil([&] { return !window.shown(); });
+    RunFltkUntil([&] { return !window.shown(); });
 }
 
 }  // namespace cv3::gui

@@ -5,8 +5,8 @@
 
 namespace cv3::gui {
 
-// Shows `window` if it is not shown yet and runs the installed loop (an `FltkLoop`) until the window
-// is hidden. GUI thread only; may be nested.
+// Shows `window` if it is not shown yet and runs FLTK's loop (RunFltkUntil, as the installed FltkLoop
+// does) until the window is hidden. GUI thread only; may be nested.
 void RunModal(Fl_Window& window);
 
 }  // namespace cv3::gui

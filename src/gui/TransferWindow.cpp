@@ -6,6 +6,7 @@
 #include <FL/fl_draw.H>
 
 #include <cstdlib>
+#include <utility>
 
 namespace cv3::gui {
 
@@ -114,6 +115,17 @@ void TransferWindow::ShowCentered() {
     show();
     UseDialogFrame(*this);
     KeepAbove(*this);
+}
+
+void TransferWindow::Open(std::function<void()> onCancel, std::function<void()> onCloseBox) {
+    OnCancel = std::move(onCancel);
+    OnCloseBox = std::move(onCloseBox);
+    ShowCentered();
+}
+
+void TransferWindow::Detach() {
+    OnCancel = nullptr;
+    OnCloseBox = nullptr;
 }
 
 void TransferWindow::CancelClicked(Fl_Widget*, void* data) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "gui/ProgressWidget.h"
+#include "gui/WindowModule.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -20,15 +21,18 @@
 
 namespace cv3::gui {
 
-class TransferWindow : public Fl_Window {
+class TransferWindow : public Fl_Window, public TransferWindowFace {
 public:
     // The status line's text when the window opens.
     static constexpr const char* kWaiting = "Waiting for Tovix Connection...";
 
-    void SetStatus(const std::string& text);   // Label1
-    void SetCounter(const std::string& text);  // Label2, right-aligned at 352
-    void SetRetry(const std::string& text);    // Label3; the upload window only
-    void SetProgress(int percent) { Progress1->Bar().SetProgress(percent); }
+    void SetStatus(const std::string& text) override;   // Label1
+    void SetCounter(const std::string& text) override;  // Label2, right-aligned at 352
+    void SetRetry(const std::string& text) override;    // Label3; the upload window only
+    void SetProgress(int percent) override { Progress1->Bar().SetProgress(percent); }
+    void Open(std::function<void()> onCancel, std::function<void()> onCloseBox) override;
+    void Hide() override { hide(); }
+    void Detach() override;
     std::string StatusText() const { return Label1->label(); }
     std::string CounterText() const { return Label2->label(); }
 

@@ -8,26 +8,13 @@ void TransferWindowView::ErrorBox(std::string_view text) { Messages().ErrorBox(t
 
 void TransferWindowView::Warning(std::string_view text) { Messages().Note(text); }
 
-TransferOutcome RunInWindow(TransferDialog& dialog, TransferWindow& window) {
-    window.OnCancel = [&dialog] { dialog.BitBtn1Click(); };
-    window.OnCloseBox = [&dialog] { dialog.FormClose(); };
-    window.ShowCentered();
+TransferOutcome RunInWindow(TransferDialog& dialog, TransferWindowFace& window) {
+    window.Open([&dialog] { dialog.BitBtn1Click(); }, [&dialog] { dialog.FormClose(); });
     TransferWindowView view(window);
     const TransferOutcome outcome = dialog.ShowModal(view);
-    window.hide();
-    window.OnCancel = nullptr;
-    window.OnCloseBox = nullptr;
+    window.Hide();
+    window.Detach();
     return outcome;
-}
-
-TransferOutcome ShowTransferWindow(UploadDialog& dialog) {
-    TfrmUpLoad window;
-    return RunInWindow(dialog, window);
-}
-
-TransferOutcome ShowTransferWindow(DownloadDialog& dialog) {
-    TfrmDownload window;
-    return RunInWindow(dialog, window);
 }
 
 }  // namespace cv3::gui

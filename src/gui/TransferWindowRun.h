@@ -6,7 +6,7 @@
 // goes when the transfer has ended. GUI thread, with the windows in use (Windows.h).
 #pragma once
 
-#include "gui/TransferWindow.h"
+#include "gui/WindowModule.h"
 #include "transfer/TransferDialog.h"
 #include "transfer/TransferSeams.h"
 
@@ -14,25 +14,21 @@ namespace cv3::gui {
 
 class TransferWindowView final : public TransferView {
 public:
-    explicit TransferWindowView(TransferWindow& window) : window_(window) {}
+    explicit TransferWindowView(TransferWindowFace& window) : window_(window) {}
     void SetLabel1(std::string_view text) override { window_.SetStatus(std::string(text)); }
     void SetLabel2(std::string_view text) override { window_.SetCounter(std::string(text)); }
     void SetLabel3(std::string_view text) override { window_.SetRetry(std::string(text)); }
     void SetProgress(int percent) override { window_.SetProgress(percent); }
     void ErrorBox(std::string_view text) override;
     void Warning(std::string_view text) override;
-    void Close() override { window_.hide(); }
+    void Close() override { window_.Hide(); }
 
 private:
-    TransferWindow& window_;
+    TransferWindowFace& window_;
 };
 
-// Shows `window` centred, modal and above other windows, runs `dialog` in it until the transfer has
+// Opens `window` (centred, modal, above other windows), runs `dialog` in it until the transfer has
 // ended, and hides it.
-TransferOutcome RunInWindow(TransferDialog& dialog, TransferWindow& window);
-
-// The same in the dialog's own window, made for the run and freed after it.
-TransferOutcome ShowTransferWindow(UploadDialog& dialog);
-TransferOutcome ShowTransferWindow(DownloadDialog& dialog);
+TransferOutcome RunInWindow(TransferDialog& dialog, TransferWindowFace& window);
 
 }  // namespace cv3::gui

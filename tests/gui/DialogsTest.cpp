@@ -1,5 +1,6 @@
 #include "gui/AboutBox.h"
 #include "gui/MessageBoxes.h"
+#include "toolkit/Messages.h"
 
 #include "GuiTest.h"
 

@@ -1,4 +1,5 @@
 // Transfers in their windows, against the receiver emulator on a pseudo-terminal.
+#include "gui/TransferWindow.h"
 #include "gui/TransferWindowRun.h"
 
 #include "GuiTest.h"

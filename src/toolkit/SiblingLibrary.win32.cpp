@@ -1,10 +1,9 @@
-// The encoder library on Windows: LoadLibraryExA with the full path of zvrdll12.dll beside the
-// module that holds this code (GetModuleHandleExA from an address of it, GetModuleFileNameA), its
+// Sibling libraries on Windows: LoadLibraryExA with the full path of the DLL beside the module that holds this code (GetModuleHandleExA from an address of it, GetModuleFileNameA), its
 // own imports looked up beside it and in the system directory; else the default safe search
 // (LOAD_LIBRARY_SEARCH_DEFAULT_DIRS: the program's directory and the system directory). Never a
 // bare name with the classic search, which would look in the current directory, and never a change
 // to the search of the whole process (SetDllDirectory and the like): the host's stays its own.
-#include "convert/EncoderLibrary.h"
+#include "toolkit/SiblingLibrary.h"
 
 #include "toolkit/Win32Error.h"
 
@@ -15,7 +14,7 @@
 
 namespace cv3 {
 
-const char* const kEncoderLibraryName = "zvrdll12.dll";
+std::string SiblingLibraryFile(std::string_view name) { return std::string(name) + ".dll"; }
 
 std::filesystem::path OwnModuleDirectory() {
     HMODULE module = nullptr;
@@ -34,26 +33,29 @@ std::filesystem::path OwnModuleDirectory() {
     return {};
 }
 
-EncoderLibrary::EncoderLibrary() {
+SiblingLibrary::SiblingLibrary(std::string_view name) {
+    const std::string file = SiblingLibraryFile(name);
     std::string reasons;
     if (const std::filesystem::path dir = OwnModuleDirectory(); !dir.empty()) {
-        const std::string beside = (dir / kEncoderLibraryName).string();
+        const std::string beside = (dir / file).string();
         if (GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES) {
             handle_ = LoadLibraryExA(beside.c_str(), nullptr,
                                      LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-            if (handle_ == nullptr) CannotLoadEncoder(beside + ": " + Win32Reason(GetLastError()));
+            if (handle_ == nullptr) reason_ = beside + ": " + Win32Reason(GetLastError());
             return;
         }
         reasons = "not in " + dir.string() + "; ";
     }
-    handle_ = LoadLibraryExA(kEncoderLibraryName, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (handle_ == nullptr) CannotLoadEncoder(reasons + kEncoderLibraryName + ": " + Win32Reason(GetLastError()));
+    handle_ = LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (handle_ == nullptr) reason_ = reasons + file + ": " + Win32Reason(GetLastError());
 }
 
-EncoderLibrary::~EncoderLibrary() { FreeLibrary(static_cast<HMODULE>(handle_)); }
+SiblingLibrary::~SiblingLibrary() {
+    if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
+}
 
-void* EncoderLibrary::Symbol(const char* name) const {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+void* SiblingLibrary::Symbol(const char* name) const {
+    return handle_ ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name)) : nullptr;
 }
 
 }  // namespace cv3

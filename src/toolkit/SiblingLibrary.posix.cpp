@@ -1,7 +1,6 @@
-// The encoder library on POSIX: dlopen by full path from the directory dladdr gives for this code
-// (the program's own file through /proc/self/exe), else the loader's search when LD_LIBRARY_PATH is
-// safe.
-#include "convert/EncoderLibrary.h"
+// Sibling libraries on POSIX: dlopen by full path from the directory dladdr gives for this code (the
+// program's own file through /proc/self/exe), else the loader's search when LD_LIBRARY_PATH is safe.
+#include "toolkit/SiblingLibrary.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -37,7 +36,7 @@ bool LibraryPathIsSafe() {
 
 }  // namespace
 
-const char* const kEncoderLibraryName = "libzvrdll12.so";
+std::string SiblingLibraryFile(std::string_view name) { return "lib" + std::string(name) + ".so"; }
 
 fs::path OwnModuleDirectory() {
     Dl_info info{};
@@ -59,27 +58,32 @@ fs::path OwnModuleDirectory() {
     return module.is_absolute() ? module.parent_path() : fs::path();
 }
 
-EncoderLibrary::EncoderLibrary() {
+SiblingLibrary::SiblingLibrary(std::string_view name) {
+    const std::string file = SiblingLibraryFile(name);
     std::string reasons;
     if (const fs::path dir = OwnModuleDirectory(); !dir.empty()) {
-        const fs::path beside = dir / kEncoderLibraryName;
+        const fs::path beside = dir / file;
         std::error_code ec;
         if (fs::exists(beside, ec)) {
             handle_ = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (handle_ == nullptr) CannotLoadEncoder(LastDlError());
+            if (handle_ == nullptr) reason_ = LastDlError();
             return;
         }
         reasons = "not in " + dir.string();
     }
-    if (!LibraryPathIsSafe())
-        CannotLoadEncoder(reasons + (reasons.empty() ? "" : "; ") +
-                          "the library search is not used because LD_LIBRARY_PATH holds an empty or relative entry");
-    handle_ = dlopen(kEncoderLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) CannotLoadEncoder(reasons + (reasons.empty() ? "" : "; ") + LastDlError());
+    if (!LibraryPathIsSafe()) {
+        reason_ = reasons + (reasons.empty() ? "" : "; ") +
+                  "the library search is not used because LD_LIBRARY_PATH holds an empty or relative entry";
+        return;
+    }
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) reason_ = reasons + (reasons.empty() ? "" : "; ") + LastDlError();
 }
 
-EncoderLibrary::~EncoderLibrary() { dlclose(handle_); }
+SiblingLibrary::~SiblingLibrary() {
+    if (handle_ != nullptr) dlclose(handle_);
+}
 
-void* EncoderLibrary::Symbol(const char* name) const { return dlsym(handle_, name); }
+void* SiblingLibrary::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 }  // namespace cv3
