@@ -1,6 +1,7 @@
 # The install layout, as a Debian tool and library:
 #   bin/cv3
-#   lib/<multiarch>/cv3/libCV3Dll.so, libzvrdll12.so   (the encoder beside the library that loads it)
+#   lib/<multiarch>/cv3/libCV3Dll.so, libzvrdll12.so, libcv3gui.so   (the encoder and the window
+#                                                    module beside the library that loads them)
 #   lib/<multiarch>/pkgconfig/cv3.pc, lib/<multiarch>/cmake/cv3/   (for host developers)
 #   include/CV3Dll.h, zvrdll12.h
 #   share/man/man1/cv3.1.gz, share/doc/cv3/ (docs and examples), the bash and zsh completions
@@ -26,6 +27,10 @@ install(TARGETS cv3 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS CV3Dll zvrdll12 EXPORT cv3Targets
         LIBRARY DESTINATION ${CV3_INSTALL_LIBRARYDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The window module is loaded, never linked: it is no part of the CMake package.
+if(TARGET cv3gui_module)
+  install(TARGETS cv3gui_module LIBRARY DESTINATION ${CV3_INSTALL_LIBRARYDIR})
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/CV3Dll.h ${PROJECT_SOURCE_DIR}/include/zvrdll12.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 

@@ -36,3 +36,11 @@ build_host_pkgconfig() {
     ${CC:-cc} "$root"/usr/share/doc/cv3/examples/host.c ${CV3_HOST_FLAGS:-} \
         $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs cv3) -o "$out"
 }
+
+# The cv3 at CV3 finds its window module: with a display named whose server does not answer, --gui
+# fails for want of an answer, not of the module. No X server is needed.
+expect_window_module() {
+    local err
+    err=$(DISPLAY=:31999 "$1" about --gui 2>&1 || true)
+    grep -q 'its X server does not answer' <<<"$err" || fail "$1 does not find its window module: $err"
+}

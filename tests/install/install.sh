@@ -6,7 +6,8 @@ source "$(dirname "$0")/common.sh"
 root=$scratch/root
 cmake --install "$build" --prefix "$root/usr" >/dev/null
 multiarch=$(cd "$root/usr/lib" && find . -name libCV3Dll.so | sed 's|^\./||; s|/cv3/libCV3Dll.so$||')
-for f in bin/cv3 "lib/$multiarch/cv3/libCV3Dll.so" "lib/$multiarch/cv3/libzvrdll12.so" include/CV3Dll.h \
+for f in bin/cv3 "lib/$multiarch/cv3/libCV3Dll.so" "lib/$multiarch/cv3/libzvrdll12.so" \
+         "lib/$multiarch/cv3/libcv3gui.so" include/CV3Dll.h \
          include/zvrdll12.h "lib/$multiarch/pkgconfig/cv3.pc" "lib/$multiarch/cmake/cv3/cv3Config.cmake" \
          "lib/$multiarch/cmake/cv3/cv3ConfigVersion.cmake" share/man/man1/cv3.1.gz \
          share/bash-completion/completions/cv3 share/zsh/vendor-completions/_cv3 share/doc/cv3/README.md \
@@ -25,6 +26,7 @@ cp "$root/usr/share/doc/cv3/examples/small.tnf" .
 if [ -z "${CV3_HOST_FLAGS:-}" ]; then
     "$root/usr/bin/cv3" tnf2tdf small.tnf by-installed.tdf --menu 0 --flash 1 >/dev/null
     cmp by-cv3.tdf by-installed.tdf || fail "the installed cv3 wrote another download file"
+    expect_window_module "$root/usr/bin/cv3"
 fi
 
 build_host_pkgconfig "$root" host-pc

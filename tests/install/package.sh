@@ -19,6 +19,9 @@ grep -q 'channel' <<<"$description" || fail "no description"
 root=$scratch/root
 dpkg -x "$deb" "$root"
 [ "$("$root/usr/bin/cv3" --version)" = "$version" ] || fail "the unpacked cv3 does not run"
+[ -f "$(dirname "$(find "$root/usr/lib" -name libCV3Dll.so -print -quit)")/libcv3gui.so" ] ||
+    fail "the window module is not packaged beside libCV3Dll.so"
+if [ -z "${CV3_HOST_FLAGS:-}" ]; then expect_window_module "$root/usr/bin/cv3"; fi
 mkdir "$scratch/work" && cd "$scratch/work"
 cp "$root/usr/share/doc/cv3/examples/small.tnf" .
 build_host_pkgconfig "$root" host

@@ -36,6 +36,8 @@ public:
     // Whether `text` appears on its stderr within `limit`.
     bool StderrShows(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(60));
     void Signal(int signal);
+    // Its process id while it runs.
+    pid_t Pid() const { return pid_; }
     // Waits for the end (killing it after `limit`) and returns its exit code and output.
     CommandResult Wait(std::chrono::milliseconds limit = std::chrono::seconds(240));
 
