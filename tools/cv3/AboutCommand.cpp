@@ -28,7 +28,7 @@ void Setup(CLI::App& tool) {
     about->callback([] { Run(options); });
 }
 
-const Registrar registrar(90, Setup);
+const Registrar registrar(90, "about", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

@@ -30,7 +30,7 @@ void Setup(CLI::App& tool) {
     });
 }
 
-const Registrar registrar(62, Setup);
+const Registrar registrar(62, "advise", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

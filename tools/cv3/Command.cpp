@@ -18,8 +18,14 @@ namespace cv3::cli {
 
 namespace {
 
-std::vector<std::pair<int, Setup>>& Setups() {
-    static std::vector<std::pair<int, Setup>> setups;
+struct Registered {
+    int order;
+    const char* name;  // null: always set up
+    Setup setup;
+};
+
+std::vector<Registered>& Setups() {
+    static std::vector<Registered> setups;
     return setups;
 }
 
@@ -60,13 +66,24 @@ std::string UnknownCodes(const VariantOptions& v) {
     return text;
 }
 
-Registrar::Registrar(int order, Setup setup) { Setups().emplace_back(order, setup); }
+Registrar::Registrar(int order, const char* name, Setup setup) { Setups().push_back({order, name, setup}); }
 
-void RegisterAll(CLI::App& tool) {
+Registrar::Registrar(int order, Setup setup) { Setups().push_back({order, nullptr, setup}); }
+
+void RegisterAll(CLI::App& tool, const std::vector<std::string>& args) {
     auto setups = Setups();
-    std::stable_sort(setups.begin(), setups.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [order, setup] : setups) setup(tool);
+    std::stable_sort(setups.begin(), setups.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    // The top level takes no option with a value, so its first word is the subcommand.
+    const auto word = std::find_if(args.begin(), args.end(), [](const std::string& a) { return a.empty() || a[0] != '-'; });
+    const bool help = std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a.starts_with("--help"); });
+    const bool named = word != args.end() && std::any_of(setups.begin(), setups.end(), [&](const Registered& r) {
+                           return r.name != nullptr && *word == r.name;
+                       });
+    for (const Registered& r : setups) {
+        // A word that names no subcommand gets its did-you-mean from all of them.
+        const bool needed = r.name == nullptr || help || (word != args.end() && (!named || *word == r.name));
+        if (needed) r.setup(tool);
+    }
 }
 
 void SetExitCode(int code) { g_exitCode = code; }

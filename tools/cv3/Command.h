@@ -1,7 +1,8 @@
 // How cv3's subcommands plug into the tool, and the conventions they share.
 //
 // Each subcommand lives in its own file and registers itself with a static `Registrar`; main() adds
-// them in order. A subcommand reports failure by throwing (`Failure` or any std::exception): main()
+// them in order, and of those registered by name only the ones the command line may need: setting up
+// every subcommand's options is most of cv3's start-up. A subcommand reports failure by throwing (`Failure` or any std::exception): main()
 // prints "cv3: error: <message>" (for a `FileFailure`, "cv3: FILE: <message>") and exits 1. A usage
 // error prints "cv3: <message>" and exits 2. Reports go to stdout; errors, warnings and progress go
 // to stderr.
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace cv3::gui {
 class Windows;
@@ -26,8 +28,16 @@ enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitInterrupted =
 // Adds one subcommand (or a group of them) to the tool. `order` sorts the help listing.
 using Setup = void (*)(CLI::App& tool);
 struct Registrar {
+    // The subcommand (or group) `name`: set up when the command line names it, names no subcommand
+    // registered by name, or asks for help anywhere (the listing shows them all).
+    Registrar(int order, const char* name, Setup setup);
+    // Set up for every command line (a setup that adds several subcommands).
     Registrar(int order, Setup setup);
 };
+
+// Sets up, in their order, the registered subcommands that `args` (the command line after the
+// program's name) may need.
+void RegisterAll(CLI::App& tool, const std::vector<std::string>& args);
 
 // A failure of the operation, already worded for the user.
 class Failure : public std::runtime_error {

@@ -37,7 +37,7 @@ void Setup(CLI::App& tool) {
     command->callback([options] { Run(*options); });
 }
 
-const Registrar registrar(72, Setup);
+const Registrar registrar(72, "download", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

@@ -90,7 +90,7 @@ void Setup(CLI::App& tool) {
     AddMode(*emulate, "download", "take a download (cv3 download) into the memory file", EmulatorOptions::Mode::Download);
 }
 
-const Registrar registrar(80, Setup);
+const Registrar registrar(80, "emulate", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

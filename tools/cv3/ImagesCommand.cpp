@@ -83,7 +83,7 @@ void Setup(CLI::App& tool) {
     command->callback([] { Run(o); });
 }
 
-const Registrar registrar(20, Setup);
+const Registrar registrar(20, "images", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

@@ -41,7 +41,7 @@ void Setup(CLI::App& tool) {
     pack->callback([options] { Run(*options); });
 }
 
-const Registrar registrar(60, Setup);
+const Registrar registrar(60, "pack", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

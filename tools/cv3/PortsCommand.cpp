@@ -49,7 +49,7 @@ void Setup(CLI::App& tool) {
     command->callback([options] { Run(*options); });
 }
 
-const Registrar registrar(70, Setup);
+const Registrar registrar(70, "ports", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

@@ -72,7 +72,7 @@ void Setup(CLI::App& tool) {
     command->callback([options] { Run(*options); });
 }
 
-const Registrar registrar(40, Setup);
+const Registrar registrar(40, "raw2tnf", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

@@ -154,7 +154,7 @@ void Setup(CLI::App& tool) {
     uploadCommand->callback([upload] { RunUploadFile(*upload); });
 }
 
-const Registrar registrar(41, Setup);
+const Registrar registrar(41, "raw", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

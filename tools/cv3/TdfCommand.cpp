@@ -89,7 +89,7 @@ void Setup(CLI::App& tool) {
     extract->callback([options] { Extract(*options); });
 }
 
-const Registrar registrar(50, Setup);
+const Registrar registrar(50, "tdf", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

@@ -61,7 +61,7 @@ void Setup(CLI::App& tool) {
     command->callback([options] { Run(*options); });
 }
 
-const Registrar registrar(30, Setup);
+const Registrar registrar(30, "tnf2tdf", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

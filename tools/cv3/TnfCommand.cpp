@@ -107,7 +107,7 @@ void Setup(CLI::App& tool) {
     });
 }
 
-const Registrar registrar(10, Setup);
+const Registrar registrar(10, "tnf", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

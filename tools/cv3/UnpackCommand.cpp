@@ -28,7 +28,7 @@ void Setup(CLI::App& tool) {
     unpack->callback([options] { Run(*options); });
 }
 
-const Registrar registrar(61, Setup);
+const Registrar registrar(61, "unpack", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

@@ -81,7 +81,7 @@ void Setup(CLI::App& tool) {
     });
 }
 
-const Registrar registrar(71, Setup);
+const Registrar registrar(71, "upload", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

@@ -14,7 +14,6 @@
 #include <vector>
 
 namespace cv3::cli {
-void RegisterAll(CLI::App& tool);
 void InstallInterruptHandler();
 }  // namespace cv3::cli
 
@@ -32,7 +31,8 @@ int main(int argc, char** argv) {
     tool.set_version_flag("-V,--version", std::string("cv3 ") + cv3::Version());
     tool.require_subcommand(1);
     tool.fallthrough(false);
-    RegisterAll(tool);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    RegisterAll(tool, args);
     AddQuiet(tool);
 
     try {
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::Success& e) {
         return tool.exit(e);
     } catch (const CLI::ParseError& e) {
-        const std::string hint = UnknownWordHint(tool, std::vector<std::string>(argv + 1, argv + argc));
+        const std::string hint = UnknownWordHint(tool, args);
         std::fprintf(stderr, "cv3: %s\nTry \"cv3 --help\" for more information.\n", hint.empty() ? e.what() : hint.c_str());
         return kExitUsage;
     } catch (const FileFailure& e) {
