@@ -28,10 +28,11 @@ enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitInterrupted =
 // Adds one subcommand (or a group of them) to the tool. `order` sorts the help listing.
 using Setup = void (*)(CLI::App& tool);
 struct Registrar {
-    // The subcommand (or group) `name`: set up when the command line names it, names no subcommand
-    // registered by name, or asks for help anywhere (the listing shows them all).
+    // The subcommand (or group) `name`, or one that `setup` adds to that group: set up when the
+    // command line names it, names no subcommand registered by name, or asks for help anywhere (the
+    // listing shows them all).
     Registrar(int order, const char* name, Setup setup);
-    // Set up for every command line (a setup that adds several subcommands).
+    // Set up for every command line (a setup that adds several subcommands to the tool itself).
     Registrar(int order, Setup setup);
 };
 

@@ -143,7 +143,7 @@ void Setup(CLI::App& tool) {
 }
 
 // After the tnf group itself.
-const Registrar registrar(11, Setup);
+const Registrar registrar(11, "tnf", Setup);
 
 }  // namespace
 }  // namespace cv3::cli
