@@ -258,7 +258,7 @@ void Setup(CLI::App& tool) {
     command->callback([command] { Run(options, Operations(*command, operations), command->count("--flash") > 0); });
 }
 
-const Registrar registrar(13, Setup);
+const Registrar registrar(13, "tnf", Setup);
 
 }  // namespace
 }  // namespace cv3::cli

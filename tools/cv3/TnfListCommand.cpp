@@ -171,7 +171,7 @@ void Setup(CLI::App& tool) {
     command->callback([options] { Run(*options); });
 }
 
-const Registrar registrar(12, Setup);
+const Registrar registrar(12, "tnf", Setup);
 
 }  // namespace
 }  // namespace cv3::cli
