@@ -5,12 +5,11 @@ set_target_properties(CV3Dll zvrdll12 PROPERTIES PREFIX "")
 target_sources(CV3Dll PRIVATE ${PROJECT_SOURCE_DIR}/src/interface/CV3Dll.def)
 target_sources(zvrdll12 PRIVATE ${PROJECT_SOURCE_DIR}/src/encoder/zvrdll12.def)
 
-# cv3.exe: every subcommand of cv3 but those that need the serial port, which fail saying so
+# cv3.exe: every subcommand of cv3 but emulate, which needs a pseudo-terminal and fails saying so
 # (UnavailableCommands.win32.cpp); --gui says there are no windows (gui/Windows.headless.cpp).
 file(GLOB cv3_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/cv3/*.cpp)
 list(FILTER cv3_sources EXCLUDE REGEX "\\.(posix|win32)\\.cpp$")
-list(FILTER cv3_sources EXCLUDE REGEX
-     "/((Upload|Download|Emulate|Ports)Command|TransferRun|TransferProgress)\\.cpp$")
+list(FILTER cv3_sources EXCLUDE REGEX "/EmulateCommand\\.cpp$")
 file(GLOB cv3_platform_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/cv3/*.win32.cpp)
 add_executable(cv3 ${cv3_sources} ${cv3_platform_sources})
 target_link_libraries(cv3 PRIVATE cv3core cv3gui)

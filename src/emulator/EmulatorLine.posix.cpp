@@ -114,8 +114,10 @@ EmulatorPcLine EmulatorLine::PcSettings() const {
     line.hardwareFlow = (t.c_cflag & CRTSCTS) != 0;
     line.softwareFlow = (t.c_iflag & (IXON | IXOFF)) != 0;
     line.lineEditing = (t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) != 0;
+    // IGNBRK only drops a break, which is no data byte: the Windows port's driver (Wine's among them)
+    // sets it on a raw line.
     line.translates =
-        (t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IGNBRK | BRKINT | PARMRK)) != 0 || (t.c_oflag & OPOST) != 0;
+        (t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK)) != 0 || (t.c_oflag & OPOST) != 0;
     return line;
 }
 

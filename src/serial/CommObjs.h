@@ -1,8 +1,8 @@
 // Synchronisation wrappers: an event that threads wait for, and a critical section.
 //
-// `TEvent` is a system object (an eventfd on POSIX), so the serial event thread can wait for it
-// beside the device. `TCriticalSection` is a recursive mutex. All operations of both classes are
-// thread-safe.
+// `TEvent` is a system object (an eventfd on POSIX, a manual-reset event on Windows), so the serial
+// event thread can wait for it beside the device. `TCriticalSection` is a recursive mutex. All
+// operations of both classes are thread-safe.
 #pragma once
 
 #include <chrono>

@@ -12,6 +12,10 @@ namespace cv3 {
 // The errno value for a Windows error code (GetLastError()), or 0 when none fits.
 int ErrnoFromWin32(unsigned long error);
 
+// The system's message for a Windows error code (FormatMessageA), without its final full stop and
+// line break; "system error <code>" when it has none.
+std::string Win32Message(unsigned long error);
+
 // strerror of that errno value, or the system's message for the code when none fits.
 std::string Win32Reason(unsigned long error);
 

@@ -35,8 +35,7 @@ int ErrnoFromWin32(unsigned long error) {
     return 0;
 }
 
-std::string Win32Reason(unsigned long error) {
-    if (const int value = ErrnoFromWin32(error); value != 0) return std::strerror(value);
+std::string Win32Message(unsigned long error) {
     char text[512];
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
                                   text, sizeof text, nullptr);
@@ -45,6 +44,11 @@ std::string Win32Reason(unsigned long error) {
         --length;
     if (length == 0) return "system error " + std::to_string(error);
     return std::string(text, length);
+}
+
+std::string Win32Reason(unsigned long error) {
+    if (const int value = ErrnoFromWin32(error); value != 0) return std::strerror(value);
+    return Win32Message(error);
 }
 
 std::string Win32FileError(std::string_view what, const std::filesystem::path& file, unsigned long error) {

@@ -1,5 +1,7 @@
 // What to tell a user whom the system refused a serial device (the hint is the platform's:
-// PermissionHint.posix.cpp).
+// PermissionHint.<platform>.cpp). On Windows a port belongs to whoever opens it first, so there is
+// no group to join: a refusal is the port being in use, and the meaning of an error number is the
+// system's message for it.
 #pragma once
 
 #include "serial/CommTypes.h"

@@ -1,7 +1,7 @@
 // The file a download sends: opened read-only (its permissions are never changed) and read piece by
 // piece at the offsets the receiver asks for, so memory use stays one chunk whatever its size.
 //
-// Opening and reading are the platform's (TransferInFile.posix.cpp).
+// Opening and reading are the platform's (TransferInFile.<platform>.cpp).
 //
 // Thread-safety: one thread at a time.
 #pragma once
@@ -32,7 +32,7 @@ public:
 
 private:
     std::filesystem::path name_;
-    std::intptr_t handle_ = -1;  // the system's file handle (a descriptor on POSIX); -1 once closed
+    std::intptr_t handle_ = -1;  // the system's file handle (a descriptor, a HANDLE); -1 once closed
     std::int64_t size_ = 0;
 };
 

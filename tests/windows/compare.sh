@@ -145,15 +145,18 @@ run_case() {
     tool --os unpack missing.v3 none.tnf
     ;;
   cv3-serial)
-    # Windows only: the commands that need a serial port say that cv3 has none there.
+    # Windows only: emulate says that cv3 cannot emulate there, --gui that it has no windows, and
+    # upload and download on COM6, which leads nowhere (wine.sh), name the port.
     [ $side = windows ] || return 0
-    for command in "upload out.raw --port COM1 --speed 9600" "download out.tdf --port COM1 --speed 9600" ports \
+    printf 'a download file\n' >out.tdf
+    for command in "upload out.raw --port COM6 --speed 9600" "download out.tdf --port COM6 --speed 9600" \
       "emulate upload --memory m" "about --gui"; do
       # shellcheck disable=SC2086
       tool $command
     done
-    grep -c "not available in the Windows build of cv3 yet: it has no serial port" call.log | grep -qx 4 \
-      || { echo "a serial command did not say it is unavailable" >&2; return 1; }
+    grep -q "not available in the Windows build of cv3: it needs a pseudo-terminal" call.log \
+      || { echo "emulate did not say it is unavailable" >&2; return 1; }
+    grep -c "^Port: COM6 (\\\\.\\COM6)" call.log | grep -qx 2 || { echo "a transfer did not name its port" >&2; return 1; }
     grep -q "this build has no windows" call.log || { echo "about --gui did not fail" >&2; return 1; }
     ;;
   planted)

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # The Wine side of the Windows tests, one prefix per test run (shared through a ctest fixture):
-#   wine.sh setup PREFIX               makes a fresh prefix: no crash dialog, no serial port
+#   wine.sh setup PREFIX               makes a fresh prefix (no crash dialog, no serial line) and
+#                                      starts its server, which stays up until cleanup
 #   wine.sh run PREFIX PROGRAM ARGS    runs PROGRAM in it from the current directory, exit code passed on
 #   wine.sh cleanup PREFIX             ends the prefix's server and removes the prefix
 #
 # Wine maps the first serial devices it finds to COM1... and opens them when a program asks, and
-# here /dev/ttyS0 is the system console. So every Wine process (and the server it starts) runs in a
-# mount namespace of its own whose /dev holds only null, zero, full, random, urandom, tty, pts, ptmx
-# and shm, and the prefix's registry points COM1-COM4 at a path that does not exist.
+# here /dev/ttyS0 is the system console. So every Wine process (and the server) runs in a mount
+# namespace of its own whose /dev holds only null, zero, full, random, urandom, tty, the machine's
+# pseudo-terminals (pts, ptmx) and shm, and the prefix's registry points COM1, COM2, COM3 and COM5
+# at the links PREFIX.ports/com1 ... com5, which do not exist until a serial case makes one point at
+# the pseudo-terminal of its emulated receiver (tests/windows/serial.sh). No other COM port exists:
+# with no serial device in sight, Wine finds none to add.
+#
+# The server opens the devices. The first pseudo-terminal it opens becomes its controlling
+# terminal, and when that one's other side closes it dumps its object table to stderr: its output
+# goes to PREFIX.server.log, never to a test's.
 set -euo pipefail
 
 action=$1
@@ -34,8 +42,10 @@ private_dev() {
       mount --bind "/dev/$node" "$new/$node"
     done
     mkdir "$new/pts" "$new/shm"
-    mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$new/pts"
-    ln -s pts/ptmx "$new/ptmx"
+    # The machine pseudo-terminals: the emulated receivers run outside, and theirs must be seen here.
+    mount --bind /dev/pts "$new/pts"
+    touch "$new/ptmx"
+    mount --bind /dev/ptmx "$new/ptmx"
     ln -s /proc/self/fd "$new/fd"
     mount -t tmpfs -o mode=1777 cv3-test-shm "$new/shm"
     mount --move "$new" /dev
@@ -54,17 +64,23 @@ setup)
   {
     printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\n"ShowCrashDialog"=dword:00000000\n\n'
     printf '[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
-    for n in 1 2 3 4; do printf '"COM%s"="%s"\n' $n "$prefix.no-port"; done
+    for n in 1 2 3 5; do printf '"COM%s"="%s"\n' $n "$prefix.ports/com$n"; done
   } >"$reg"
+  rm -rf "$prefix.ports"
+  mkdir "$prefix.ports"
   (cd "$(dirname "$reg")" && private_dev wine regedit /S "$(basename "$reg")") >>"$prefix.boot.log" 2>&1 </dev/null \
     || { cat "$prefix.boot.log" >&2; exit 1; }
+  # The ports are read when the server starts: this one, which serves the whole run.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  private_dev wineserver -p >"$prefix.server.log" 2>&1 </dev/null
   ;;
 run)
   private_dev wine "$@" </dev/null
   ;;
 cleanup)
   wineserver -k 2>/dev/null || true
-  rm -rf "$prefix" "$prefix.boot.log" "$prefix.settings.reg"
+  rm -rf "$prefix" "$prefix.boot.log" "$prefix.settings.reg" "$prefix.ports" "$prefix.server.log"
   ;;
 *)
   echo "usage: wine.sh setup|run|cleanup PREFIX [PROGRAM ARGS...]" >&2

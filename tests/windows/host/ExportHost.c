@@ -9,6 +9,7 @@
  *   export-host LIBRARY raw2tnf IN OUT MENU FLASH ANTENNA
  *   export-host LIBRARY pack IN OUT | unpack IN OUT
  *   export-host LIBRARY model A B | systemid A B TEXT | about
+ *   export-host LIBRARY upload PORT SPEED FILE | download PORT SPEED FILE
  *   export-host LIBRARY encode DESCRIPTOR OUT      (LIBRARY is the encoder: EncodeTDF, EncodeTDFError)
  */
 #include "CV3Dll.h"
@@ -26,6 +27,7 @@ typedef unsigned char (*ModelFunction)(unsigned char, unsigned char);
 typedef void (*TnfToTdfFunction)(const char*, const char*, unsigned char, unsigned char, unsigned char, uint32_t);
 typedef void (*RawToTnfFunction)(const char*, const char*, unsigned char, unsigned char, unsigned char);
 typedef void (*FileToFileFunction)(const char*, const char*);
+typedef int32_t (*TransferFunction)(unsigned char, unsigned char, const char*);
 typedef const char* (*LastErrorFunction)(void);
 
 static const char* Text(const char* argument) { return strcmp(argument, "-") == 0 ? NULL : argument; }
@@ -62,6 +64,9 @@ static int Call(const char* command, int argc, char** argv) {
     } else if (strcmp(command, "systemid") == 0 && argc == 3) {
         ((SystemIdFunction)Bind("UploadSystemID"))(Byte(argv[0]), Byte(argv[1]), Text(argv[2]));
         printf("-\n");
+    } else if ((strcmp(command, "upload") == 0 || strcmp(command, "download") == 0) && argc == 3) {
+        printf("%d\n", (int)((TransferFunction)Bind(command[0] == 'u' ? "UploadData" : "DownloadData"))(
+                           Byte(argv[0]), Byte(argv[1]), Text(argv[2])));
     } else if (strcmp(command, "about") == 0 && argc == 0) {
         printf("%d\n", (int)((AboutFunction)Bind("TAVAbout"))());
     } else {
