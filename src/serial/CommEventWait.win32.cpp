@@ -4,11 +4,11 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace cv3 {
 
 namespace {
-
-constexpr DWORD kResultRecheck = 10;
 
 HANDLE AsHandle(THandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -21,15 +21,31 @@ DWORD CommMask(TCommEventTypes events) {
     return mask;
 }
 
-// An overlapped WaitCommEvent on the duplicate, ended early by the wake-up event. Wine may set the
-// completion event before it has written the result (or for an earlier wait): the result is then
-// looked for every kResultRecheck milliseconds until it is there. Received bytes
+// An overlapped WaitCommEvent on the duplicate; the wake-up event ends `Wait` early. Received bytes
 // are reported as EV_RXCHAR while any are queued, not only when they arrive: bytes a handler leaves
 // queued are reported again at once, as on POSIX.
+//
+// Wine's wait can miss a byte that arrives just as the wait starts, cannot be cancelled, and may set
+// the completion event before it has written the result. So a started wait is never abandoned: it
+// stays pending from one `Wait` to the next until it completes, and while it is pending the input
+// queue is looked at every kRecheck milliseconds, queued bytes being reported as EV_RXCHAR at once.
+// That costs one look at the queue per interval while the line is idle, and a missed byte at most
+// one interval. The port's close clears the event mask, which ends a pending wait; one that still
+// has not ended when the waiter goes keeps its record (a few bytes) for good rather than let the
+// system write into freed memory.
 class OverlappedWaiter final : public TCommEventWaiter {
 public:
     OverlappedWaiter(HANDLE duplicate, DWORD mask) : FCommHandle(duplicate), FMask(mask) {}
-    ~OverlappedWaiter() override { CloseHandle(FCommHandle); }
+    ~OverlappedWaiter() override {
+        if (FPending) {
+            SetCommMask(FCommHandle, 0);
+            for (DWORD waited = 0; !Completed() && waited < kEndLimit; waited += kRecheck)
+                if (WaitForSingleObject(AsHandle(FDone.Handle()), kRecheck) == WAIT_OBJECT_0 && !Completed())
+                    FDone.ResetEvent();
+            if (Completed()) delete FPending;
+        }
+        CloseHandle(FCommHandle);
+    }
     OverlappedWaiter(const OverlappedWaiter&) = delete;
     OverlappedWaiter& operator=(const OverlappedWaiter&) = delete;
 
@@ -38,39 +54,49 @@ public:
             FWake.WaitFor(std::chrono::milliseconds(-1));
             return 0;
         }
-        if ((FMask & EV_RXCHAR) && Queued() > 0) return EV_RXCHAR;
-        OVERLAPPED pending{};
-        pending.hEvent = AsHandle(FDone.Handle());
-        FDone.ResetEvent();
-        DWORD events = 0;
-        if (!WaitCommEvent(FCommHandle, &events, &pending)) {
-            if (GetLastError() != ERROR_IO_PENDING) return Failed(GetLastError());
-            const HANDLE both[2] = {AsHandle(FWake.Handle()), pending.hEvent};
-            DWORD slice = INFINITE;
-            while (!HasOverlappedIoCompleted(&pending)) {
-                const DWORD which = WaitForMultipleObjects(2, both, FALSE, slice);
-                if (which == WAIT_TIMEOUT) continue;
-                if (which != WAIT_OBJECT_0 + 1) {
-                    // Woken (or the wait itself failed): the wait owns `pending` until it has ended.
-                    DWORD unused = 0;
-                    CancelIoEx(FCommHandle, &pending);
-                    GetOverlappedResult(FCommHandle, &pending, &unused, TRUE);
-                    return 0;
-                }
-                if (!HasOverlappedIoCompleted(&pending)) {
-                    FDone.ResetEvent();
-                    slice = kResultRecheck;
+        if (!FPending) {
+            if ((FMask & EV_RXCHAR) && Queued() > 0) return EV_RXCHAR;
+            FPending = new PendingWait{};
+            FPending->overlapped.hEvent = AsHandle(FDone.Handle());
+            FDone.ResetEvent();
+            if (!WaitCommEvent(FCommHandle, &FPending->events, &FPending->overlapped)) {
+                const DWORD error = GetLastError();
+                if (error != ERROR_IO_PENDING) {
+                    delete std::exchange(FPending, nullptr);
+                    return Failed(error);
                 }
             }
-            DWORD unused = 0;
-            if (!GetOverlappedResult(FCommHandle, &pending, &unused, FALSE)) return Failed(GetLastError());
         }
-        return events & FMask;
+        const HANDLE both[2] = {AsHandle(FWake.Handle()), AsHandle(FDone.Handle())};
+        while (!Completed()) {
+            const DWORD which = WaitForMultipleObjects(2, both, FALSE, kRecheck);
+            if (which != WAIT_TIMEOUT && which != WAIT_OBJECT_0 + 1) return 0;  // woken
+            if (Completed()) break;
+            if (which == WAIT_OBJECT_0 + 1) FDone.ResetEvent();  // the result is not there yet
+            if ((FMask & EV_RXCHAR) && Queued() > 0) return EV_RXCHAR;
+        }
+        DWORD unused = 0;
+        const BOOL ok = GetOverlappedResult(FCommHandle, &FPending->overlapped, &unused, FALSE);
+        const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+        const DWORD events = FPending->events;
+        delete std::exchange(FPending, nullptr);
+        return ok ? events & FMask : Failed(error);
     }
 
     void Wake() override { FWake.SetEvent(); }
 
 private:
+    struct PendingWait {
+        OVERLAPPED overlapped;
+        DWORD events;
+    };
+
+    static constexpr DWORD kRecheck = 20;
+    static constexpr DWORD kEndLimit = 1000;
+    static constexpr DWORD kModemLineEvents = EV_CTS | EV_DSR | EV_RING | EV_RLSD;
+
+    bool Completed() const { return HasOverlappedIoCompleted(&FPending->overlapped); }
+
     DWORD Queued() const {
         // The one call that counts the queue also clears the line's error flags; evError then comes
         // with the flags of what the line reported after this.
@@ -94,11 +120,10 @@ private:
     }
 
     const HANDLE FCommHandle;  // the duplicate, owned
-    static constexpr DWORD kModemLineEvents = EV_CTS | EV_DSR | EV_RING | EV_RLSD;
-
     DWORD FMask;
     TSimpleEvent FWake;
-    TSimpleEvent FDone;  // completion of the pending wait
+    TSimpleEvent FDone;              // completion of the pending wait
+    PendingWait* FPending = nullptr;  // the started wait until it has completed
     bool FDeviceGone = false;
 };
 

@@ -27,7 +27,9 @@
 // reported: Linux has no poll event for most of the others, and nothing assigns their handlers. The
 // queue sizes are kept and checked but not requested there: terminal drivers have fixed queues, and
 // so the XON/XOFF thresholds (ReadBufSize / 4) have no equivalent either. fcDTR raises "Error
-// updating DataControlBlock".
+// updating DataControlBlock". On Windows all nine events are reported (the four modem-line events
+// not on a device without modem lines), the queues are requested and every flow control is
+// applied.
 #pragma once
 
 #include "serial/CommEventChars.h"

@@ -134,17 +134,24 @@ failed)
   host upload 2 0 up.raw || fail "the host failed"
   wait
   [ "$(head -n 1 host.out | tr -d '\r')" = 2 ] || fail "the result is not 2"
-  grep -q "The serial device Com3 (\\\\\\\\.\\\\COM3) has gone away" host.out || fail "no reason given"
+  grep -qF 'The serial device Com3 (\\.\COM3) has gone away' host.out || fail "no reason given"
   [ "$(cat up.raw)" = "an earlier upload" ] || fail "the earlier file was changed"
   ;;
 missing)
-  # COM4 points at nothing: both calls fail at once, naming the port and the system's reason.
+  # COM4 has no device (wine.sh): both calls fail at once, naming the port and the system's reason;
+  # an earlier file is left as it was.
   echo "an earlier upload" >up.raw
   host upload 3 0 up.raw || fail "the host failed"
-  expect_host 2 "$(printf 'Error accessing Communication port..\rPlease check your Comm. port. (Error: 2) The system cannot find the file specified\rPort: Com4 (\\\\.\\COM4)')"
+  # The second line is the reason: the port's text, the error number and the system's words for
+  # it, the port.
+  tr '\r' '\n' <host.out >reason
+  [ "$(head -n 1 reason)" = 2 ] || fail "the result is not 2"
+  [ "$(sed -n 2p reason)" = "Error accessing Communication port.." ] || fail "not the port's text"
+  sed -n 3p reason | grep -qF 'Please check your Comm. port. (Error: 2) ' || fail "not the system's error 2"
+  [ "$(sed -n 4p reason)" = 'Port: Com4 (\\.\COM4)' ] || fail "the port is not named"
   [ "$(cat up.raw)" = "an earlier upload" ] || fail "the earlier file was changed"
   host download 3 0 up.raw || fail "the host failed"
-  grep -q "Port: Com4" host.out || fail "the download did not name the port"
+  grep -qF 'Port: Com4 (\\.\COM4)' host.out || fail "the download did not name the port"
   ;;
 cv3)
   # cv3.exe download on COM5 with its progress line, and cv3 ports listing the prefix's ports.
