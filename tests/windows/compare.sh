@@ -156,7 +156,7 @@ run_case() {
     done
     grep -q "not available in the Windows build of cv3: it needs a pseudo-terminal" call.log \
       || { echo "emulate did not say it is unavailable" >&2; return 1; }
-    grep -cF 'Port: COM6 (\\.\COM6)' call.log | grep -qx 2 || { echo "a transfer did not name its port" >&2; return 1; }
+    grep -cF 'Port: COM6 (//./COM6)' call.log | grep -qx 2 || { echo "a transfer did not name its port" >&2; return 1; }
     grep -q "this build has no windows" call.log || { echo "about --gui did not fail" >&2; return 1; }
     ;;
   planted)

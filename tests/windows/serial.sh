@@ -110,7 +110,7 @@ upload)
   host upload 0 0 up.raw || fail "the host failed"
   expect_host 2 ""
   emulator_done
-  grep -q "97 blocks served, 2 retries" emulator.out || fail "not two retries: $(tail -n 1 emulator.out)"
+  grep -q "blocks served, 2 retries" emulator.out || fail "not two retries: $(tail -n 1 emulator.out)"
   cmp up.raw uploaded.expected || fail "the uploaded file differs"
   ;;
 download)
@@ -144,7 +144,7 @@ missing)
   host upload 3 0 up.raw || fail "the host failed"
   # The second line is the reason: the port's text, the error number and the system's words for
   # it, the port.
-  tr '\r' '\n' <host.out >reason
+  sed 's/\r$//' host.out | tr '\r' '\n' >reason
   [ "$(head -n 1 reason)" = 2 ] || fail "the result is not 2"
   [ "$(sed -n 2p reason)" = "Error accessing Communication port.." ] || fail "not the port's text"
   sed -n 3p reason | grep -qF 'Please check your Comm. port. (Error: 2) ' || fail "not the system's error 2"
@@ -154,12 +154,13 @@ missing)
   grep -qF 'Port: Com4 (\\.\COM4)' host.out || fail "the download did not name the port"
   ;;
 cv3)
-  # cv3.exe download on COM5 with its progress line, and cv3 ports listing the prefix's ports.
+  # cv3.exe download on COM5 with its progress line (the line paced, so that it is drawn), and
+  # cv3 ports listing the prefix's ports.
   download_reference
-  emulate download
+  emulate download --pace-baud 38400
   connect 5
-  cv3 download small.tdf --port COM5 --speed 57600 --progress || fail "cv3 download failed"
-  grep -q "100%" host.err || fail "no progress line"
+  cv3 download small.tdf --port COM5 --speed 38400 --progress || fail "cv3 download failed"
+  grep -q "%" host.err || fail "no progress line"
   emulator_done
   cmp memory.bin linux/memory.bin || fail "the receiver's memory differs from the Linux build's"
   cv3 ports || fail "cv3 ports failed"

@@ -74,6 +74,9 @@ setup)
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
   private_dev wineserver -p >"$prefix.server.log" 2>&1 </dev/null
+  # Its first client starts the services, which live as long as the server and keep the output they
+  # were given: a file, never a test's pipe (ctest would wait for it to close).
+  private_dev wine cmd /c exit >>"$prefix.boot.log" 2>&1 </dev/null
   ;;
 run)
   private_dev wine "$@" </dev/null
