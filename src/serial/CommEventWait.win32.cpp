@@ -28,7 +28,8 @@ DWORD CommMask(TCommEventTypes events) {
 // Wine's wait can miss a byte that arrives just as the wait starts, cannot be cancelled, and may set
 // the completion event before it has written the result. So a started wait is never abandoned: it
 // stays pending from one `Wait` to the next until it completes, and while it is pending the input
-// queue is looked at every kRecheck milliseconds, queued bytes being reported as EV_RXCHAR at once.
+// queue is looked at every kRecheck milliseconds, queued bytes being reported as EV_RXCHAR at once
+// and a queue that cannot be read as the device gone.
 // That costs one look at the queue per interval while the line is idle, and a missed byte at most
 // one interval. The port's close clears the event mask, which ends a pending wait; one that still
 // has not ended when the waiter goes keeps its record (a few bytes) for good rather than let the
@@ -55,7 +56,7 @@ public:
             return 0;
         }
         if (!FPending) {
-            if ((FMask & EV_RXCHAR) && Queued() > 0) return EV_RXCHAR;
+            if (const std::uint32_t input = Input()) return input;
             FPending = new PendingWait{};
             FPending->overlapped.hEvent = AsHandle(FDone.Handle());
             FDone.ResetEvent();
@@ -73,7 +74,7 @@ public:
             if (which != WAIT_TIMEOUT && which != WAIT_OBJECT_0 + 1) return 0;  // woken
             if (Completed()) break;
             if (which == WAIT_OBJECT_0 + 1) FDone.ResetEvent();  // the result is not there yet
-            if ((FMask & EV_RXCHAR) && Queued() > 0) return EV_RXCHAR;
+            if (const std::uint32_t input = Input()) return input;
         }
         DWORD unused = 0;
         const BOOL ok = GetOverlappedResult(FCommHandle, &FPending->overlapped, &unused, FALSE);
@@ -97,12 +98,16 @@ private:
 
     bool Completed() const { return HasOverlappedIoCompleted(&FPending->overlapped); }
 
-    DWORD Queued() const {
-        // The one call that counts the queue also clears the line's error flags; evError then comes
-        // with the flags of what the line reported after this.
+    // EV_RXCHAR when input is queued and watched for; kEvDeviceGone when the queue cannot be read
+    // (a pseudo-terminal whose other side closed: Wine's wait may never end for that); else 0. The
+    // one call that counts the queue also clears the line's error flags; evError then comes with the
+    // flags of what the line reported after this.
+    std::uint32_t Input() {
+        if (!(FMask & EV_RXCHAR)) return 0;
         COMSTAT status{};
         DWORD errors = 0;
-        return ClearCommError(FCommHandle, &errors, &status) ? status.cbInQue : 0;
+        if (!ClearCommError(FCommHandle, &errors, &status)) return Failed(GetLastError());
+        return status.cbInQue > 0 ? EV_RXCHAR : 0;
     }
 
     // A wait cut short by a change of the event mask is started again. A device without modem lines
