@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace cv3 {
@@ -21,7 +22,8 @@ DWORD CommMask(TCommEventTypes events) {
     return mask;
 }
 
-// An overlapped WaitCommEvent on the duplicate; the wake-up event ends `Wait` early. Received bytes
+// An overlapped WaitCommEvent on the duplicate; the wake-up event (reset once it has ended a wait)
+// and the time-out end `Wait` early. Received bytes
 // are reported as EV_RXCHAR while any are queued, not only when they arrive: bytes a handler leaves
 // queued are reported again at once, as on POSIX.
 //
@@ -50,9 +52,19 @@ public:
     OverlappedWaiter(const OverlappedWaiter&) = delete;
     OverlappedWaiter& operator=(const OverlappedWaiter&) = delete;
 
-    std::uint32_t Wait() override {
+    std::uint32_t Wait(std::chrono::milliseconds timeout) override {
+        using Clock = std::chrono::steady_clock;
+        const bool forever = timeout < std::chrono::milliseconds::zero();
+        const auto deadline = Clock::now() + (forever ? std::chrono::milliseconds::zero() : timeout);
+        // What is left of the time-out, at most `slice` milliseconds.
+        const auto left = [&](DWORD slice) -> DWORD {
+            if (forever) return slice;
+            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            return rest <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(rest, slice));
+        };
         if (FDeviceGone) {
-            FWake.WaitFor(std::chrono::milliseconds(-1));
+            if (WaitForSingleObject(AsHandle(FWake.Handle()), forever ? INFINITE : left(INFINITE - 1)) == WAIT_OBJECT_0)
+                FWake.ResetEvent();
             return 0;
         }
         if (!FPending) {
@@ -70,11 +82,17 @@ public:
         }
         const HANDLE both[2] = {AsHandle(FWake.Handle()), AsHandle(FDone.Handle())};
         while (!Completed()) {
-            const DWORD which = WaitForMultipleObjects(2, both, FALSE, kRecheck);
-            if (which != WAIT_TIMEOUT && which != WAIT_OBJECT_0 + 1) return 0;  // woken
+            const DWORD slice = left(kRecheck);
+            const DWORD which = WaitForMultipleObjects(2, both, FALSE, slice);
+            if (which == WAIT_OBJECT_0) {
+                FWake.ResetEvent();
+                return 0;
+            }
+            if (which != WAIT_TIMEOUT && which != WAIT_OBJECT_0 + 1) return 0;  // the wait failed
             if (Completed()) break;
             if (which == WAIT_OBJECT_0 + 1) FDone.ResetEvent();  // the result is not there yet
             if (const std::uint32_t input = Input()) return input;
+            if (slice == 0) return 0;  // the time-out has passed
         }
         DWORD unused = 0;
         const BOOL ok = GetOverlappedResult(FCommHandle, &FPending->overlapped, &unused, FALSE);
