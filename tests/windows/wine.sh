@@ -24,9 +24,12 @@ shift 2
 export WINEPREFIX=$prefix WINEARCH=win32
 # Loader errors stay visible: without err+module a missing DLL is a bare exit code 53.
 export WINEDEBUG=-all,err+module
-# No Mono or Gecko installer, and no display: the exports must not wait for one.
+# No Mono or Gecko installer, and no display unless a window test names one: the exports must not
+# wait for one.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# The window tests name their private X server.
+if [ -n "${CV3_WINE_DISPLAY:-}" ]; then export DISPLAY=$CV3_WINE_DISPLAY; fi
 
 # Runs "$@" with the private /dev described above: its nodes are bound from the real /dev (which
 # also works in a user namespace, where no node can be made), then the whole moves over /dev.
