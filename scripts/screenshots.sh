@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots under a private X server: the about box, and both transfer windows
 # halfway through a transfer against the receiver emulator (which pauses there for the picture).
-# Each window must also close by itself at the end of its transfer, and cv3 must exit 0.
+# Each window must also close by itself at the end of its transfer, and cv3 must exit 0. Then, when
+# the Windows build is there, its three native windows under Wine, as they look in use
+# (show-window.exe), named windows-*.png.
 #
-# Usage: scripts/screenshots.sh [BIN_DIR] [OUT_DIR]     (defaults: build/release/bin, docs)
-# Needs Xvfb, xdotool and ImageMagick's import (scripts/install-deps.sh installs them).
+# Usage: scripts/screenshots.sh [BIN_DIR] [OUT_DIR] [WINDOWS_BIN_DIR]
+#        (defaults: build/release/bin, docs, build/windows/bin)
+# Needs Xvfb, xdotool and ImageMagick's import (scripts/install-deps.sh installs them), and Wine for
+# the Windows pictures.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-$root/build/release/bin}" && pwd)
 out=$(mkdir -p "${2:-$root/docs}" && cd "${2:-$root/docs}" && pwd)
+windows_bin=$(cd "${3:-$root/build/windows/bin}" 2>/dev/null && pwd) || windows_bin=
 work=$(mktemp -d)
 pids=()
 cleanup() {
+  if [ -d "$work/wine-prefix" ]; then WINEPREFIX=$work/wine-prefix wineserver -k 2>/dev/null || true; fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -120,3 +126,32 @@ transfer upload "STB to PC" upload-window.png data:200000 160 upload "$work/uplo
 "$bin/cv3" tnf2tdf "$root/examples/large.tnf" "$work/large.tdf" --menu 0 --flash 1 >/dev/null
 rm "$work/memory.bin"
 transfer download "PC to STB" download-window.png request:8 60 download "$work/large.tdf"
+
+# The Windows build's windows, in a Wine prefix of the script's own on the same X server. There is no
+# window manager, so Wine draws the frames itself.
+[ -n "$windows_bin" ] && [ -x "$windows_bin/show-window.exe" ] || exit 0
+wine_sh=$root/tests/windows/wine.sh
+prefix=$work/wine-prefix
+export CV3_WINE_DISPLAY=$DISPLAY
+timeout 120 "$wine_sh" setup "$prefix"
+timeout 60 "$wine_sh" run "$prefix" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
+
+# show-window.exe $1 in the window titled $2, taken as picture $3; the prefix's server then ends it.
+native() {
+  rm -f "$work/shown"
+  timeout 60 "$wine_sh" run "$prefix" "Z:$windows_bin/show-window.exe" "$1" >"$work/shown" 2>/dev/null &
+  pids+=($!)
+  local end=$((SECONDS + 30))
+  until grep -q shown "$work/shown" 2>/dev/null; do
+    [ "$SECONDS" -lt "$end" ] || { echo "screenshots: show-window $1 did not show its window" >&2; return 1; }
+    sleep 0.1
+  done
+  local id
+  id=$(window "$2")
+  shoot "$id" "$3"
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+}
+
+native upload "STB to PC" windows-upload-window.png
+native download "PC to STB" windows-download-window.png
+native about "CV3 DLL" windows-about-box.png

@@ -7,6 +7,8 @@
  *   window-host LIBRARY about              the about box: its client size and place, then its close box
  *   window-host LIBRARY corrupt IN OUT     TnfToTDF on a list with a wrong header: the error box's
  *                                          caption, text and button, then that button
+ *   window-host - about                    no call: only the user, for the about box of another
+ *                                          process (cv3 about --gui)
  */
 #include "CV3Dll.h"
 
@@ -86,6 +88,7 @@ static DWORD WINAPI AnswerCorrupt(LPVOID unused) {
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
+    if (strcmp(argv[1], "-") == 0 && argc == 3 && strcmp(argv[2], "about") == 0) return (int)CloseAbout(NULL);
     if (!HostOpen(argv[1])) return 3;
     LastErrorFunction lastError = (LastErrorFunction)HostSymbol("CV3GetLastError");
     HANDLE user = NULL;

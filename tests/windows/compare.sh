@@ -157,7 +157,7 @@ run_case() {
     grep -q "not available in the Windows build of cv3: it needs a pseudo-terminal" call.log \
       || { echo "emulate did not say it is unavailable" >&2; return 1; }
     grep -cF 'Port: COM6 (//./COM6)' call.log | grep -qx 2 || { echo "a transfer did not name its port" >&2; return 1; }
-    grep -q "this build has no windows" call.log || { echo "about --gui did not fail" >&2; return 1; }
+    grep -q "no desktop to show windows on" call.log || { echo "about --gui did not fail" >&2; return 1; }
     ;;
   planted)
     # Windows only: what lies in the current directory never changes the outcome. A planted

@@ -50,6 +50,12 @@ expect() {
 }
 expect about.out <(printf '%s\n' "user: about box 155x43 at 498,388, close box yes, minimise no" "TAVAbout: 2" "")
 # The box comes first; the conversion then goes on with an empty model and fails for it.
+# cv3 about --gui: the same box, closed from another process.
+run "Z:$work/window-host.exe" - about | tr -d '\r' >cv3-about.out &
+user=$!
+run "Z:$bin/cv3.exe" about --gui || status=1
+wait $user || status=1
+expect cv3-about.out <(printf '%s\n' "user: about box 155x43 at 498,388, close box yes, minimise no")
 expect corrupt.out <(printf '%s\n' 'user: Error box "Corrupt data table..", button "&Yes", another button no' \
   "TnfToTDF: -" "bad.tnf: Corrupt data table..")
 exit $status
