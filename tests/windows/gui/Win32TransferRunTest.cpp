@@ -41,14 +41,18 @@ TEST(Win32TransferRunTest, TheWindowFollowsAnUploadStepByStepAndClosesByItselfAt
     ScriptTimer timer;
     UploadProtocol machine(line, view, timer, dir / "upload.raw");
     machine.FormShow();
-    // The status line as it reads on the screen, each text once, looked at after every byte.
+    // The status line as it reads on the screen, each text once, looked at after every byte (the
+    // data frames' bytes change nothing there: after each frame).
     std::vector<std::string> steps{StatusOnScreen(window)};
+    const auto look = [&] {
+        if (const std::string now = StatusOnScreen(window); now != steps.back()) steps.push_back(now);
+    };
     const auto rx = [&](const Bytes& bytes) {
         for (const std::uint8_t b : bytes) {
             line.incoming.push_back(b);
             machine.Comm1RxChar(1);
             line.Take();
-            if (const std::string now = StatusOnScreen(window); now != steps.back()) steps.push_back(now);
+            look();
         }
     };
     const auto acks = [&](int n) { rx(Bytes(static_cast<std::size_t>(n), kACK)); };
@@ -56,7 +60,8 @@ TEST(Win32TransferRunTest, TheWindowFollowsAnUploadStepByStepAndClosesByItselfAt
         Bytes data{kSTX};
         data.resize(static_cast<std::size_t>(size) + 1, 0x5A);
         data.push_back(kETX);
-        rx(data);
+        Exchange(machine, line, data);
+        look();
     };
 
     rx(B({kSTX, 'x', kBootMark, kETX}));

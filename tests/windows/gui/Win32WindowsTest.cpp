@@ -159,6 +159,18 @@ TEST_F(Win32WindowsTest, TheViewShowsTheProtocolsTextsAndItsCloseHidesTheWindow)
     EXPECT_FALSE(window.Shown());
 }
 
+TEST_F(Win32WindowsTest, AQuitTheLoopTakesFromTheQueueIsPostedAgainForTheHost) {
+    // The host asks to quit while a modal run is going on; the run goes on until its end.
+    PostQuitMessage(7);
+    bool ticked = false;
+    const auto timer = Gui().StartTimer(std::chrono::milliseconds(20), [&] { ticked = true; });
+    EXPECT_TRUE(RunUntil([&] { return ticked; }));
+    Gui().StopTimer(timer);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 7u);
+}
+
 // Finds the top-level window titled `caption` from another thread and sends it `message`, as a user
 // (or a window manager) would; true when it was found within ten seconds.
 bool FromOutside(const char* caption, UINT message, WPARAM wParam) {
