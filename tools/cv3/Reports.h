@@ -23,9 +23,17 @@ bool Quiet();
 // Adds -q,--quiet to `tool` and every subcommand below it. Call once all are registered.
 void AddQuiet(CLI::App& tool);
 
+// The formats the C library's printf takes. mingw-w64 names its own C99 printf, which its stdio
+// uses in C++, by this macro; plain `printf` there would mean the Microsoft runtime's, without %zu.
+#ifdef __MINGW_PRINTF_FORMAT
+#define CV3_PRINTF_FORMAT(string, first) __attribute__((format(__MINGW_PRINTF_FORMAT, string, first)))
+#else
+#define CV3_PRINTF_FORMAT(string, first) __attribute__((format(printf, string, first)))
+#endif
+
 // printf to `stream` (stdout, or stderr when stdout carries the output), unless -q.
-void ReportTo(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ReportTo(std::FILE* stream, const char* format, ...) CV3_PRINTF_FORMAT(2, 3);
+void Report(const char* format, ...) CV3_PRINTF_FORMAT(1, 2);
 
 // "cv3: warning: TEXT" on stderr, unless -q.
 void Warn(std::string_view text);
