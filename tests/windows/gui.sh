@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The native windows under Wine, on a private Xvfb and in a Wine prefix of their own (the shared
 # prefix's desktop runs without a display): the window tests, then a host that shows the about box and
-# the "Corrupt data table.." box while a second thread of it finds, reads and closes them.
-#   gui.sh WINE_SH PREFIX BIN SOURCE_DIR
+# the "Corrupt data table.." box while a second thread of it finds, reads and closes them, and the
+# windowed transfers of serial.sh against the Linux emulator (LINUX_BIN), which own this prefix's ports.
+#   gui.sh WINE_SH PREFIX BIN SOURCE_DIR LINUX_BIN
 # Every Wine run has a deadline; the server, its processes and the Xvfb end with the script.
 set -euo pipefail
 
@@ -10,13 +11,14 @@ wine_sh=$1
 prefix=$(realpath -m "$2")
 bin=$3
 source_dir=$4
+linux_bin=$5
 work=$prefix.work
 
 xvfb=
 finish() {
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  "$wine_sh" cleanup "$prefix"
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$prefix" "$prefix.boot.log" "$prefix.settings.reg" "$work"
+  rm -rf "$work"
 }
 trap finish EXIT
 
@@ -58,4 +60,8 @@ wait $user || status=1
 expect cv3-about.out <(printf '%s\n' "user: about box 155x43 at 498,388, close box yes, minimise no")
 expect corrupt.out <(printf '%s\n' 'user: Error box "Corrupt data table..", button "&Yes", another button no' \
   "TnfToTDF: -" "bad.tnf: Corrupt data table..")
+for case in window-download window-cancel; do
+  WINE_SH=$wine_sh WINE_PREFIX=$prefix WINDOWS_BIN=$bin LINUX_BIN=$linux_bin SOURCE_DIR=$source_dir \
+    "$source_dir/tests/windows/serial.sh" $case || status=1
+done
 exit $status

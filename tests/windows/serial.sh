@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # One serial case of the Windows build: the transfer exports of CV3Dll.dll (through export-host.exe,
-# a plain C host with no message sink) or cv3.exe, under Wine, against the Linux `cv3 emulate` on a
-# pseudo-terminal. The case's COM port is the link WINE_PREFIX.ports/comN (wine.sh), pointed at the
-# emulator's terminal only while the case runs; the case owns that port (a ctest resource lock).
+# a plain C host with no message sink, or window-host.exe, whose second thread acts as the user of
+# the window) or cv3.exe, under Wine, against the Linux `cv3 emulate` on a pseudo-terminal. The
+# case's COM port is the link WINE_PREFIX.ports/comN (wine.sh), pointed at the emulator's terminal
+# only while the case runs; the case owns that port (a ctest resource lock in the shared prefix).
+# The window-* cases need a prefix with a display: gui.sh runs them, one after the other, in its own.
 #   serial.sh CASE     (environment: WINE_SH, WINE_PREFIX, WINDOWS_BIN, LINUX_BIN, SOURCE_DIR)
 set -euo pipefail
 
@@ -69,10 +71,13 @@ emulator_done() {
 }
 
 host() { "$WINE_SH" run "$WINE_PREFIX" "Z:$WINDOWS_BIN/export-host.exe" "Z:$WINDOWS_BIN/CV3Dll.dll" "$@" >host.out 2>host.err; }
+window_host() {
+  timeout 120 "$WINE_SH" run "$WINE_PREFIX" "Z:$WINDOWS_BIN/window-host.exe" "Z:$WINDOWS_BIN/CV3Dll.dll" "$@" >host.out 2>host.err
+}
 cv3() { "$WINE_SH" run "$WINE_PREFIX" "Z:$WINDOWS_BIN/cv3.exe" "$@" >host.out 2>host.err; }
-# expect_host RESULT ERROR: the host's two lines, the modal result and CV3GetLastError().
+# expect_host LINE...: the host's lines (export-host: the modal result and CV3GetLastError()).
 expect_host() {
-  [ "$(tr -d '\r' <host.out)" = "$(printf '%s\n%s' "$1" "$2")" ] || fail "the host said $(tr -d '\r' <host.out | tr '\n' '|')"
+  [ "$(tr -d '\r' <host.out)" = "$(printf '%s\n' "$@")" ] || fail "the host said $(tr -d '\r' <host.out | tr '\n' '|')"
 }
 
 # memory.bin: 1 MiB of random bytes; uploaded.expected: what an upload delivers from it (the EEPROM
@@ -165,6 +170,29 @@ cv3)
   cmp memory.bin linux/memory.bin || fail "the receiver's memory differs from the Linux build's"
   cv3 ports || fail "cv3 ports failed"
   grep -q '^\\\\.\\COM5 *Com5 ' host.out || fail "cv3 ports did not list COM5: $(tr -d '\r' <host.out)"
+  ;;
+window-download)
+  # DownloadData in its window on COM2: the window shows, closes by itself at the end, and the
+  # receiver's memory ends as in the headless download.
+  download_reference
+  emulate download
+  connect 2
+  window_host download 1 1 small.tdf || fail "the host failed"
+  expect_host "user: PC to STB window shown" "user: the window closed by itself" "DownloadData: 2" ""
+  emulator_done
+  cmp memory.bin linux/memory.bin || fail "the receiver's memory differs from the Linux build's"
+  ;;
+window-cancel)
+  # UploadData in its window on COM1, cancelled by the user a few blocks in: the call says so, and
+  # the file of an earlier upload is left exactly as it was.
+  random_memory
+  head -c 401408 /dev/urandom >up.raw
+  cp up.raw earlier.raw
+  emulate upload
+  connect 1
+  window_host cancel-upload 0 0 up.raw || fail "the host failed"
+  expect_host "user: STB to PC window at [2/98] or later; Cancel pressed" "user: the window closed" "UploadData: 2" "cancelled"
+  cmp up.raw earlier.raw || fail "the earlier file was changed"
   ;;
 *)
   fail "no such case"
