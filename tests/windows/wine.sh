@@ -73,10 +73,11 @@ setup)
   mkdir "$prefix.ports"
   (cd "$(dirname "$reg")" && private_dev wine regedit /S "$(basename "$reg")") >>"$prefix.boot.log" 2>&1 </dev/null \
     || { cat "$prefix.boot.log" >&2; exit 1; }
-  # The ports are read when the server starts: this one, which serves the whole run.
+  # The ports are read when the server starts: this one, which serves the whole run. It stays for
+  # 15 minutes after its last client, so that a run stopped before its cleanup leaves no server.
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
-  private_dev wineserver -p >"$prefix.server.log" 2>&1 </dev/null
+  private_dev wineserver -p900 >"$prefix.server.log" 2>&1 </dev/null
   # Its first client starts the services, which live as long as the server and keep the output they
   # were given: a file, never a test's pipe (ctest would wait for it to close).
   private_dev wine cmd /c exit >>"$prefix.boot.log" 2>&1 </dev/null
