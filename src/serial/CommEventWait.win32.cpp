@@ -30,10 +30,11 @@ DWORD CommMask(TCommEventTypes events) {
 // Wine's wait can miss a byte that arrives just as the wait starts, cannot be cancelled, and may set
 // the completion event before it has written the result. So a started wait is never abandoned: it
 // stays pending from one `Wait` to the next until it completes, and while it is pending the input
-// queue is looked at every kRecheck milliseconds, queued bytes being reported as EV_RXCHAR at once
-// and a queue that cannot be read as the device gone.
-// That costs one look at the queue per interval while the line is idle, and a missed byte at most
-// one interval. The port's close clears the event mask, which ends a pending wait; one that still
+// queue is looked at after 1 ms, then after twice as long each time up to kRecheck milliseconds,
+// queued bytes being reported as EV_RXCHAR at once and a queue that cannot be read as the device
+// gone. Once Wine has missed a byte its wait tends to stay silent, and a lock-step transfer's next
+// byte comes within a millisecond of the last: looked for at a fixed interval, each byte would cost
+// that interval. An idle line costs a few looks and then one per kRecheck milliseconds. The port's close clears the event mask, which ends a pending wait; one that still
 // has not ended when the waiter goes keeps its record (a few bytes) for good rather than let the
 // system write into freed memory.
 class OverlappedWaiter final : public TCommEventWaiter {
@@ -81,8 +82,10 @@ public:
             }
         }
         const HANDLE both[2] = {AsHandle(FWake.Handle()), AsHandle(FDone.Handle())};
+        DWORD recheck = 1;
         while (!Completed()) {
-            const DWORD slice = left(kRecheck);
+            const DWORD slice = left(recheck);
+            recheck = std::min(recheck * 2, kRecheck);
             const DWORD which = WaitForMultipleObjects(2, both, FALSE, slice);
             if (which == WAIT_OBJECT_0) {
                 FWake.ResetEvent();
