@@ -1,7 +1,7 @@
 /*
  * The Wine tests' guard: no COM port of the test prefix reaches a serial line (wine.sh hides the
- * machine's serial devices and points COM1, COM2, COM3 and COM5 at links that exist only while a
- * serial case runs, which it never does beside this one). A name that opens but has no line settings is no line.
+ * machine's serial devices and points COM1 to COM9 at links that exist only while a serial case
+ * runs, which it never does beside this one). A name that opens but has no line settings is no line.
  * Exits 1 naming any COMn that is one.
  */
 #include <windows.h>

@@ -143,17 +143,16 @@ failed)
   [ "$(cat up.raw)" = "an earlier upload" ] || fail "the earlier file was changed"
   ;;
 missing)
-  # COM4 has no device (wine.sh): both calls fail at once, naming the port and the system's reason;
-  # an earlier file is left as it was.
+  # COM4 leads nowhere (wine.sh maps it to a link that no case makes): both calls fail at once,
+  # naming the port and why it is refused; an earlier file is left as it was.
   echo "an earlier upload" >up.raw
   host upload 3 0 up.raw || fail "the host failed"
-  # The second line is the reason: the port's text, the error number and the system's words for
-  # it, the port.
+  # The second line is the reason: the port's text with the error number and its meaning, the port.
   sed 's/\r$//' host.out | tr '\r' '\n' >reason
   [ "$(head -n 1 reason)" = 2 ] || fail "the result is not 2"
-  [ "$(sed -n 2p reason)" = "Error accessing Communication port.." ] || fail "not the port's text"
-  sed -n 3p reason | grep -qF 'Please check your Comm. port. (Error: 2) ' || fail "not the system's error 2"
-  [ "$(sed -n 4p reason)" = 'Port: Com4 (\\.\COM4)' ] || fail "the port is not named"
+  [ "$(sed -n 2p reason)" = "Invalid device handle, access denied (Error: -1) not a serial device" ] \
+    || fail "not the refusal of a name that is no serial line"
+  [ "$(sed -n 3p reason)" = 'Port: Com4 (\\.\COM4)' ] || fail "the port is not named"
   [ "$(cat up.raw)" = "an earlier upload" ] || fail "the earlier file was changed"
   host download 3 0 up.raw || fail "the host failed"
   grep -qF 'Port: Com4 (\\.\COM4)' host.out || fail "the download did not name the port"

@@ -67,7 +67,7 @@ setup)
   {
     printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\n"ShowCrashDialog"=dword:00000000\n\n'
     printf '[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
-    for n in 1 2 3 5; do printf '"COM%s"="%s"\n' $n "$prefix.ports/com$n"; done
+    for n in 1 2 3 4 5 6 7 8 9; do printf '"COM%s"="%s"\n' $n "$prefix.ports/com$n"; done
   } >"$reg"
   rm -rf "$prefix.ports"
   mkdir "$prefix.ports"
