@@ -14,12 +14,8 @@ file(GLOB cv3_platform_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/cv3
 add_executable(cv3 ${cv3_sources} ${cv3_platform_sources})
 target_link_libraries(cv3 PRIVATE cv3core cv3gui)
 add_dependencies(cv3 zvrdll12)
-# CLI11 is header-only: the Linux copy serves, through a folder that holds only a link to it (never
-# all of /usr/include, whose Linux headers would shadow the Windows ones).
+# CLI11 is header-only: the Linux copy serves, copied into a folder of its own (never all of
+# /usr/include, whose Linux headers would shadow the Windows ones).
 set(CV3_CLI11_HEADERS /usr/include/CLI CACHE PATH "CLI11's header folder (CLI/CLI.hpp)")
-if(NOT EXISTS ${CV3_CLI11_HEADERS}/CLI.hpp)
-  message(FATAL_ERROR "CLI11 not found in ${CV3_CLI11_HEADERS} (scripts/install-deps.sh installs libcli11-dev)")
-endif()
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cli11)
-file(CREATE_LINK ${CV3_CLI11_HEADERS} ${CMAKE_BINARY_DIR}/cli11/CLI SYMBOLIC)
-target_include_directories(cv3 SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/cli11)
+include(${PROJECT_SOURCE_DIR}/cmake/Cli11.cmake)
+cv3_use_cli11(cv3 ${CV3_CLI11_HEADERS})

@@ -9,7 +9,9 @@ void TransferWindowView::ErrorBox(std::string_view text) { Messages().ErrorBox(t
 void TransferWindowView::Warning(std::string_view text) { Messages().Note(text); }
 
 TransferOutcome RunInWindow(TransferDialog& dialog, TransferWindowFace& window) {
-    window.Open([&dialog] { dialog.BitBtn1Click(); }, [&dialog] { dialog.FormClose(); });
+    // The window calls these from inside the module, which no exception may leave or enter
+    // (WindowModule.h); the dialog catches its handlers' own.
+    window.Open([&dialog]() noexcept { dialog.BitBtn1Click(); }, [&dialog]() noexcept { dialog.FormClose(); });
     TransferWindowView view(window);
     const TransferOutcome outcome = dialog.ShowModal(view);
     window.Hide();

@@ -5,7 +5,8 @@
 // The module and its host share no symbols: the host finds the one entry `Cv3WindowModule`, and
 // everything else is virtual calls on the objects below, both ways (the loop's handlers come back
 // through the runner the host hands over). Host and module come from one build: the entry answers
-// only a host of its own version.
+// only a host of its own version. No exception crosses between them, either way: cv3 carries its own
+// unwinder, which cannot unwind the module's frames, nor the module's its frames.
 #pragma once
 
 #include "toolkit/GuiLoop.h"

@@ -1,6 +1,6 @@
 #include "toolkit/Progress.h"
+#include "toolkit/Rounding.h"
 
-#include <cmath>
 #include <utility>
 
 namespace cv3 {
@@ -9,9 +9,6 @@ namespace {
 
 constexpr TColor kWhite = MakeColor(255, 255, 255);
 constexpr TColor kBlack = MakeColor(0, 0, 0);
-
-// Rounds to the nearest integer, a half to the even neighbour.
-int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 std::uint8_t Blend(double t, std::uint8_t to, std::uint8_t from) {
     return static_cast<std::uint8_t>(RoundHalfEven(t * to + (1 - t) * from));
@@ -108,7 +105,7 @@ void TProgress::Paint() {
     // first half.
     const int inner = w - 2;
     if (inner > 0) {
-        const int filled = RoundHalfEven(FProgress / 100.0 * inner);
+        const int filled = static_cast<int>(RoundHalfEven(FProgress / 100.0 * inner));
         for (int i = 1; i <= filled && i < w; ++i) {
             const double t = double(i) / inner;
             const TColor c = MakeColor(Blend(t, RedOf(FToColor), RedOf(FFromColor)),

@@ -3,6 +3,7 @@
 // a usage error carries the prefix and suggests the word meant.
 #include "support/PtyPair.h"
 #include "support/TestSupport.h"
+#include "toolkit/About.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,29 @@ TEST(ToolMessages, UsageErrorsCarryThePrefixAndSuggestTheWordMeant) {
         EXPECT_EQ(FirstLine(r.err), c.firstLine) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+// The version flag ends cv3 where the parse meets it: what follows it (a subcommand, an unknown
+// option, --help) is not looked at, while after a subcommand it is that subcommand's unknown option.
+TEST(ToolMessages, VersionEndsTheParseWhereItStands) {
+    const std::string version = std::string("cv3 ") + Version() + "\n";
+    const std::vector<std::vector<std::string>> versions = {
+        {"--version"},
+        {"-V"},
+        {"--quiet", "--version"},
+        {"--version", "--bogus"},
+        {"--help", "--version"},
+        {"--version", "pack", "missing.txt", "out.v3"},
+    };
+    for (const auto& args : versions) {
+        const auto r = RunCv3(args);
+        EXPECT_EQ(r.exitCode, 0) << args[0];
+        EXPECT_EQ(r.out, version) << args[0];
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+    const auto r = RunCv3({"pack", "--version"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(FirstLine(r.err), "cv3: pack: unknown option \"--version\"");
 }
 
 // Help as the system's tools give it: no line wider than 80 columns (UTF-8 arrows count as one), an

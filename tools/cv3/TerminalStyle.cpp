@@ -1,6 +1,7 @@
 #include "TerminalStyle.h"
 
-#include <cmath>
+#include "toolkit/Rounding.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -31,7 +32,7 @@ std::string TerminalStyle::ClearLine(std::size_t shown) const {
 }
 
 std::string Duration(double seconds) {
-    const long s = std::lround(seconds);
+    const long s = static_cast<long>(RoundHalfAway(seconds));
     char text[32];
     std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
     return text;

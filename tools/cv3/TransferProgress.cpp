@@ -3,8 +3,9 @@
 #include "Command.h"
 #include "Reports.h"
 
+#include "toolkit/Rounding.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace cv3::cli {
@@ -59,7 +60,7 @@ void TransferProgress::SetProgress(int percent) {
 }
 
 std::string TransferProgress::Bar(int percent, int width, bool colour) {
-    const int filled = std::clamp(static_cast<int>(std::lround(percent / 100.0 * width)), 0, width);
+    const int filled = std::clamp(static_cast<int>(RoundHalfAway(percent / 100.0 * width)), 0, width);
     if (!colour)
         return "[" + std::string(static_cast<std::size_t>(filled), '#') +
                std::string(static_cast<std::size_t>(width - filled), '.') + "]";
@@ -68,7 +69,7 @@ std::string TransferProgress::Bar(int percent, int width, bool colour) {
         if (i <= filled) {
             const double t = static_cast<double>(i) / width;
             int c[3];
-            for (int k = 0; k < 3; ++k) c[k] = static_cast<int>(std::nearbyint(t * kTo[k] + (1 - t) * kFrom[k]));
+            for (int k = 0; k < 3; ++k) c[k] = static_cast<int>(RoundHalfEven(t * kTo[k] + (1 - t) * kFrom[k]));
             char cell[40];
             std::snprintf(cell, sizeof cell, "\033[48;2;%d;%d;%dm ", c[0], c[1], c[2]);
             bar += cell;

@@ -8,6 +8,7 @@
 #include "toolkit/Messages.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -28,7 +29,17 @@ int main(int argc, char** argv) {
                   "receiver family's channel data.",
                   "cv3"};
     tool.formatter(std::make_shared<HelpFormatter>());
-    tool.set_version_flag("-V,--version", std::string("cv3 ") + cv3::Version());
+    // The version ends cv3 where the parse meets the flag, as CLI11's own version flag does, but
+    // without the exception that flag throws: unwinding the parse costs as much as the rest of
+    // --version's work.
+    tool.add_flag_callback(
+            "-V,--version",
+            [] {
+                std::printf("cv3 %s\n", cv3::Version());
+                std::exit(kExitOk);
+            },
+            "Display program version information and exit")
+        ->configurable(false);
     tool.require_subcommand(1);
     tool.fallthrough(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
