@@ -1,6 +1,7 @@
 #include "compress/Lzh.h"
 
-#include "compress/LzhTokenQueue.h"
+#include "compress/CodingQueue.h"
+#include "compress/LzhTokenBlock.h"
 #include "compress/MatchLength.h"
 #include "toolkit/ScopeExit.h"
 
@@ -374,16 +375,26 @@ std::int64_t TLZH::LZHPack(LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {
     const compress_detail::OnExit release{[this] { EndLZH(); }};
     const std::unique_ptr<compress_detail::LzhTokenBlocks> blocks(new (std::nothrow) compress_detail::LzhTokenBlocks);
     if (!blocks) throw ElzhException(kNoMemory);
-    compress_detail::LzhTokenQueue queue(
-        *blocks, [this](compress_detail::LzhTokenBlock& block) { CodeBlock(block); },
-        [&WriteProc](const compress_detail::LzhTokenBlock& block) { WriteProc.Write(block.bytes.data(), block.size); });
+    compress_detail::LzhTokenBlocks& slots = *blocks;
+    // Dependent blocks: the Huffman coder's state goes from block to block.
+    compress_detail::CodingQueue queue(
+        slots.size(), false, [this, &slots](std::size_t slot) { CodeBlock(slots[slot]); },
+        [&WriteProc, &slots](std::size_t slot) {
+            compress_detail::LzhTokenBlock& block = slots[slot];
+            WriteProc.Write(block.bytes.data(), block.size);
+            block.count = 0;
+            block.size = 0;
+        });
     bool threaded = false;
     // Hands a token to the coder.
     const auto code = [&](std::uint32_t token) {
-        compress_detail::LzhTokenBlock& block = queue.Current();
+        compress_detail::LzhTokenBlock& block = slots[queue.Current()];
         block.tokens[block.count++] = token;
         if (block.count < compress_detail::LzhTokenBlock::kTokens) return;
-        if (!threaded && textsize >= CoderThreadFrom) threaded = queue.StartThread();
+        if (!threaded && textsize >= CoderThreadFrom) {
+            queue.UseThreads(1);
+            threaded = true;
+        }
         queue.Submit();
     };
     std::uint8_t* const text_buf = t->text_buf;
@@ -426,6 +437,8 @@ std::int64_t TLZH::LZHPack(LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {
             if (--len) InsertNode(r);
         }
     } while (len > 0);
+    slots[queue.Current()].last = true;
+    queue.Submit();
     queue.Finish();
     WriteProc.Drain();
     return textsize;

@@ -1,5 +1,6 @@
 #include "compress/Lzrw1.h"
 
+#include "compress/CodingQueue.h"
 #include "compress/ContainerFiles.h"
 #include "toolkit/ByteOrder.h"
 #include "toolkit/ScopeExit.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <thread>
 
 namespace cv3 {
 
@@ -15,6 +17,7 @@ namespace {
 constexpr std::int64_t kBlock = kLzrBlockSize;
 constexpr std::uint32_t kLargestBlock = kLzrBlockSize + 1;
 
+constexpr const char* kNoBufferMemory = "Lzrw1 (de)compression : Failed to get memory for I/O buffers !";
 constexpr const char* kLzrSizeMismatch =
     "Lzrw1 (decompression LZRW1/KH) : Original and compressed sizes do not match !";
 constexpr const char* kLzhSizeMismatch = "Lzrw1 (LZH decompression) : Original and compressed sizes do not match !";
@@ -22,6 +25,16 @@ constexpr const char* kLzhSizeMismatch = "Lzrw1 (LZH decompression) : Original a
 std::int32_t GetInt32(const std::uint8_t* p) { return static_cast<std::int32_t>(LoadLE32(p)); }
 
 void PutInt32(std::uint8_t* p, std::int32_t value) { StoreLE32(p, static_cast<std::uint32_t>(value)); }
+
+// One block of a fast compression on its way: the input piece, its coder with a hash table of its
+// own, and the coded block.
+struct LzrSlot {
+    TLZR coder;
+    BufferArray source;
+    BufferArray coded;
+    std::uint32_t size = 0;
+    std::uint16_t length = 0;
+};
 
 }  // namespace
 
@@ -70,6 +83,11 @@ private:
     Tlzrw1& owner_;
     Io& io_;
 };
+
+unsigned DefaultFastThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 2 ? 0 : std::min(cores, 4u);
+}
 
 Tlzrw1::Tlzrw1() = default;
 Tlzrw1::~Tlzrw1() = default;
@@ -187,7 +205,8 @@ std::int64_t Tlzrw1::InputSize(const char* fileFailure, const char* streamFailur
 
 std::int64_t Tlzrw1::CompressFile() {
     const TCompressMode mode = CompressMode == TCompressMode::Auto ? GetBestMode() : CompressMode;
-    AllocateBuffers("Lzrw1 (de)compression : Failed to get memory for I/O buffers !");
+    // A fast compression keeps its blocks in slots of its own.
+    if (mode != TCompressMode::Fast) AllocateBuffers(kNoBufferMemory);
     const compress_detail::OnExit release{[this] { ReleaseBuffers(); }};
     const std::int32_t CompIdentifier = mode == TCompressMode::Fast ? kLzrw1Identifier : kLzhIdentifier;
     Size = InputSize("Lzrw1 compression : Failed to obtain the size of : ",
@@ -216,7 +235,7 @@ std::int64_t Tlzrw1::CompressFile() {
 }
 
 std::int64_t Tlzrw1::DeCompressFile() {
-    AllocateBuffers("Lzrw1 (de)compression : Failed to get memory for I/O buffers !");
+    AllocateBuffers(kNoBufferMemory);
     const compress_detail::OnExit release{[this] { ReleaseBuffers(); }};
     Io io;
     OpenStreams(io);
@@ -247,21 +266,46 @@ void Tlzrw1::ReadSizeField(Io& io) {
 }
 
 void Tlzrw1::LZrw1Compress(Io& io) {
-    std::int64_t SRCSize = kBlock;
+    // Every block stands alone, so coder threads may code several at once; the calling thread
+    // reads, writes and reports in the blocks' order, as it does when it codes them itself.
+    const std::size_t threads =
+        Size < FastThreadsFrom ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(FastThreads, Size / kBlock + 1));
+    // Two slots per thread: one coded or being coded, one read ahead.
+    const std::size_t slotCount = threads == 0 ? 1 : 2 * threads;
+    // Each slot on its own: pieces of this size come from the heap and so are reused from the last
+    // operation, where one large piece would be fresh pages to fault in.
+    std::vector<std::unique_ptr<LzrSlot>> slots(slotCount);
+    for (auto& slot : slots) {
+        slot.reset(new (std::nothrow) LzrSlot);
+        if (!slot) throw ELzrw1Exception(kNoBufferMemory);
+    }
     InSize = 0;
+    compress_detail::CodingQueue queue(
+        slotCount, true,
+        [&slots](std::size_t n) {
+            LzrSlot& slot = *slots[n];
+            slot.length = slot.coder.Compression(slot.source.data(), slot.coded.data(), slot.size);
+        },
+        [&](std::size_t n) {
+            const LzrSlot& slot = *slots[n];
+            InSize += slot.size;
+            std::uint8_t length[2];
+            StoreLE16(length, slot.length);
+            WriteAll(io, length, 2);
+            WriteAll(io, slot.coded.data(), slot.length);
+            ShowProgress("LZRW1/KH");
+        });
+    queue.UseThreads(threads);
+    std::int64_t SRCSize = kBlock;
     while (SRCSize == kBlock) {
-        SRCSize = io.in->Read(SRCBuf->data(), kBlock);
+        LzrSlot& slot = *slots[queue.Current()];
+        SRCSize = io.in->Read(slot.source.data(), kBlock);
         if (SRCSize < 0) throw ELzrw1Exception(ReadFailure(" (LZRW1/KH)"));
         ProcessMessages();
-        InSize += SRCSize;
-        const std::uint16_t DSTSize =
-            FLZR.Compression(SRCBuf->data(), DSTBuf->data(), static_cast<std::uint32_t>(SRCSize));
-        std::uint8_t length[2];
-        StoreLE16(length, DSTSize);
-        WriteAll(io, length, 2);
-        WriteAll(io, DSTBuf->data(), DSTSize);
-        ShowProgress("LZRW1/KH");
+        slot.size = static_cast<std::uint32_t>(SRCSize);
+        queue.Submit();
     }
+    queue.Finish();
 }
 
 void Tlzrw1::LZrw1Decompress(Io& io) {

@@ -14,7 +14,10 @@
 // a GUI loop run (after every read or write check and buffer refill). Both may be left empty.
 //
 // Failures throw ELzrw1Exception, or the codecs' own exceptions.
-// Thread-safety: one operation at a time per object; distinct objects are independent.
+// Thread-safety: one operation at a time per object; distinct objects are independent. A fast
+// compression of a large input codes its blocks on threads of its own (FastThreads), all joined
+// before Compress returns or throws; the callbacks, the reads and the writes stay on the calling
+// thread.
 #pragma once
 
 #include "compress/Lzh.h"
@@ -42,6 +45,9 @@ enum class TCompressMode : std::uint8_t { Good = 0, Fast = 1, Auto = 2 };
 inline constexpr std::int32_t kLzrw1Identifier = 0x4C5A5257;
 inline constexpr std::int32_t kLzhIdentifier = 0x4C5A4821;
 
+// The coder threads a fast compression uses by default: one per core, at most 4; none on one core.
+unsigned DefaultFastThreads();
+
 class Tlzrw1 {
 public:
     Tlzrw1();
@@ -58,6 +64,13 @@ public:
     TStream* OutputStream = nullptr;  // not owned
     std::int32_t Threshold = 40;      // percent, for the advice
     bool Visible = true;              // the progress and result captions are shown only when set
+    // A fast compression of an input of at least FastThreadsFrom bytes codes several blocks at once,
+    // on up to FastThreads threads of its own and the calling thread; smaller inputs, or FastThreads
+    // 0, are coded on the calling thread alone. The container is the same either way. A thread costs
+    // about 20-35 us to start and often as much again before it first runs, which a flash image of
+    // 393216 bytes (300 us of coding) does not earn back, while 512 KiB of text does.
+    std::int64_t FastThreadsFrom = 524288;
+    unsigned FastThreads = DefaultFastThreads();
 
     // Stream mode with these two streams.
     void UseStreams(TStream& input, TStream& output) {
