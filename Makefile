@@ -39,7 +39,7 @@ windows: deps
 # The threaded rooms under ThreadSanitizer. Every process, the test programs' children included,
 # writes its reports to build/tsan/reports instead of its stderr (which some tests compare); any
 # report fails the run.
-TSAN_ROOMS = toolkit|serial|transfer|emulator|gui|e2e|interface
+TSAN_ROOMS = toolkit|compress|serial|transfer|emulator|gui|e2e|interface
 tsan: deps
 	cmake --preset tsan -DCV3_WERROR=$(WERROR) >/dev/null
 	cmake --build build/tsan -j $(JOBS)
