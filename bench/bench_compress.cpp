@@ -2,7 +2,7 @@
 // beside LZ4 and zlib on the same buffers (the inputs of BenchInputs.h). Every benchmark runs 9
 // repetitions, shuffled among those of the others so that the codecs of a ratio meet the same load;
 // after the runs one table sums up the medians, and the speed of LZRW1/KH relative to LZ4 is
-// reported against its goals.
+// reported against its goals, beside its single-thread compression (LZRW1/KH-1, no goal).
 #include "BenchInputs.h"
 #include "Goals.h"
 
@@ -24,7 +24,7 @@ namespace {
 using cv3::bench::Bytes;
 using cv3::bench::Inputs;
 
-// One codec: both directions over whole buffers.
+// One codec: both directions over whole buffers (compression only where decompress is null).
 struct Codec {
     Bytes (*compress)(const Bytes&);
     Bytes (*decompress)(const Bytes& packed, std::size_t size);
@@ -63,10 +63,26 @@ Bytes ZlibInflate(const Bytes& packed, std::size_t size) {
     return out;
 }
 
+constexpr const char* kOneThread = "LZRW1/KH-1";
+
+Bytes OneThreadCompress(const Bytes& in) {
+    cv3::TBorrowedMemoryStream input(in);
+    cv3::TMemoryStream output;
+    output.Reserve(in.size() + in.size() / cv3::kLzrBlockSize * 3 + 16);
+    cv3::Tlzrw1 lzrw1;
+    lzrw1.CompressMode = cv3::TCompressMode::Fast;
+    lzrw1.FastThreads = 0;
+    lzrw1.UseStreams(input, output);
+    lzrw1.Compress();
+    return output.TakeBytes();
+}
+
 const std::map<std::string, Codec>& Codecs() {
     static const std::map<std::string, Codec> codecs = {
         {"LZRW1/KH", {[](const Bytes& in) { return cv3::CompressBuffer(in, cv3::TCompressMode::Fast); },
                       [](const Bytes& packed, std::size_t) { return cv3::DecompressBuffer(packed); }}},
+        // Compression only: the coder threads off, for the single-thread figure.
+        {kOneThread, {OneThreadCompress, nullptr}},
         {"LZHUF", {[](const Bytes& in) { return cv3::CompressBuffer(in, cv3::TCompressMode::Good); },
                    [](const Bytes& packed, std::size_t) { return cv3::DecompressBuffer(packed); }}},
         {"LZ4", {Lz4Compress, Lz4Decompress}},
@@ -155,7 +171,19 @@ public:
                 cv3::bench::ReportRow("lzrw1kh.compress." + input, ours.compressMBs / lz4.compressMBs);
             if (ours.decompressMBs > 0 && lz4.decompressMBs > 0)
                 cv3::bench::ReportRow("lzrw1kh.decompress." + input, ours.decompressMBs / lz4.decompressMBs);
+            const Row alone = at(kOneThread);
+            if (alone.compressMBs > 0 && lz4.compressMBs > 0)
+                cv3::bench::ReportRow("lzrw1kh.compress." + input + ".one-thread", alone.compressMBs / lz4.compressMBs);
         }
+        const cv3::Tlzrw1 defaults;
+        std::printf("LZRW1/KH compresses inputs of %lld bytes or more on up to %u coder threads and the calling thread",
+                    static_cast<long long>(defaults.FastThreadsFrom), defaults.FastThreads);
+        for (const auto& [input, bytes] : Inputs())
+            std::printf("%s %s: %s", input == Inputs().begin()->first ? ";" : ",", input.c_str(),
+                        static_cast<std::int64_t>(bytes.size()) >= defaults.FastThreadsFrom && defaults.FastThreads > 0
+                            ? "threads"
+                            : "calling thread");
+        std::printf(" (%s: the calling thread alone)\n", kOneThread);
     }
 
 private:
@@ -182,8 +210,9 @@ int main(int argc, char** argv) {
         for (const auto& [codec, c] : Codecs()) {
             benchmark::RegisterBenchmark(("compress/" + input + "/" + codec).c_str(), Compress, input, codec)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("decompress/" + input + "/" + codec).c_str(), Decompress, input, codec)
-                ->Unit(benchmark::kMillisecond);
+            if (c.decompress)
+                benchmark::RegisterBenchmark(("decompress/" + input + "/" + codec).c_str(), Decompress, input, codec)
+                    ->Unit(benchmark::kMillisecond);
         }
     // Defaults that the command line may override: 9 repetitions of at least 0.1 s each, interleaved.
     std::vector<char*> args(argv, argv + argc);

@@ -270,8 +270,9 @@ void Tlzrw1::LZrw1Compress(Io& io) {
     // reads, writes and reports in the blocks' order, as it does when it codes them itself.
     const std::size_t threads =
         Size < FastThreadsFrom ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(FastThreads, Size / kBlock + 1));
-    // Two slots per thread: one coded or being coded, one read ahead.
-    const std::size_t slotCount = threads == 0 ? 1 : 2 * threads;
+    // A slot for each coder thread and the calling thread, and one read ahead (more measured no
+    // faster); about 90 KB each.
+    const std::size_t slotCount = threads == 0 ? 1 : threads + 2;
     // Each slot on its own: pieces of this size come from the heap and so are reused from the last
     // operation, where one large piece would be fresh pages to fault in.
     std::vector<std::unique_ptr<LzrSlot>> slots(slotCount);
