@@ -1,7 +1,7 @@
 #include "compress/CodingQueue.h"
 
 #include <algorithm>
-#include <system_error>
+#include <exception>
 #include <utility>
 
 namespace cv3::compress_detail {
@@ -14,6 +14,7 @@ CodingQueue::~CodingQueue() { Stop(); }
 void CodingQueue::UseThreads(std::size_t threads) {
     const std::lock_guard lock(mutex_);
     wanted_ = independent_ ? threads : std::min<std::size_t>(threads, 1);
+    threads_.reserve(wanted_);  // a started thread always finds room
 }
 
 void CodingQueue::Submit() {
@@ -21,7 +22,6 @@ void CodingQueue::Submit() {
         const std::lock_guard lock(mutex_);
         ++submitted_;
     }
-    // The calling thread starts the first coder thread, each coder thread the next one.
     if (threaded_)
         submittedChanged_.notify_one();
     else
@@ -48,7 +48,7 @@ bool CodingQueue::StartThread(std::uint64_t taking) {
             StartThread(1);
             Work();
         });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {  // no thread (std::system_error) or no memory for one
         const std::lock_guard lock(mutex_);
         wanted_ = --started_;
         return false;

@@ -2,8 +2,10 @@
 //
 // The calling thread fills the block in the current slot and submits it. Each block is coded, and
 // the coded blocks reach the sink in the order they were submitted, always on the calling thread.
-// Until StartThreads the calling thread codes a block as soon as it is submitted; after it, coder
+// Until UseThreads the calling thread codes a block as soon as it is submitted; after it, coder
 // threads take the blocks in their order, at most as many slots ahead of the sink as the queue has.
+// The calling thread starts the first coder thread when a block waits, and each coder thread starts
+// the next one while more blocks wait, so that no thread's start holds up the rest.
 // A queue of dependent blocks has one coder thread at most, which codes them one after another, so
 // a coder may carry its state from block to block. Independent blocks (each codes on its own; the
 // coder is told its slot) may have several, and the calling thread, rather than wait for the oldest
@@ -75,11 +77,11 @@ private:
     std::uint64_t submitted_ = 0;               // written by the calling thread only, under mutex_
     std::uint64_t taken_ = 0;                   // the next block a coder takes, under mutex_
     std::uint64_t written_ = 0;                 // the calling thread's only
-    bool stop_ = false;           // under mutex_
-    bool threaded_ = false;       // the calling thread's only: a coder thread was started
-    std::size_t wanted_ = 0;      // under mutex_
-    std::size_t started_ = 0;     // under mutex_
-    std::vector<std::thread> threads_;  // under mutex_
+    bool stop_ = false;                         // under mutex_
+    bool threaded_ = false;                     // the calling thread's only: a coder thread was started
+    std::size_t wanted_ = 0;                    // under mutex_
+    std::size_t started_ = 0;                   // under mutex_
+    std::vector<std::thread> threads_;          // under mutex_
 };
 
 }  // namespace cv3::compress_detail

@@ -85,8 +85,12 @@ private:
 };
 
 unsigned DefaultFastThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores < 2 ? 0 : std::min(cores, 4u);
+    // Asked once: the answer costs a system call, and every CompressBuffer makes a Tlzrw1.
+    static const unsigned threads = [] {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores < 2 ? 0 : std::min(cores, 4u);
+    }();
+    return threads;
 }
 
 Tlzrw1::Tlzrw1() = default;

@@ -45,9 +45,12 @@ struct QueueSetup {
 };
 
 const QueueSetup kQueueSetups[] = {
-    {"dependent, calling thread", false, 4, 0}, {"dependent, one thread", false, 4, 1},
-    {"dependent, asked for three", false, 4, 3}, {"independent, calling thread", true, 1, 0},
-    {"independent, one thread", true, 2, 1},     {"independent, four threads", true, 8, 4},
+    {"dependent, calling thread", false, 4, 0},
+    {"dependent, one thread", false, 4, 1},
+    {"dependent, asked for three", false, 4, 3},
+    {"independent, calling thread", true, 1, 0},
+    {"independent, one thread", true, 2, 1},
+    {"independent, four threads", true, 8, 4},
     {"independent, more threads than slots", true, 3, 6},
 };
 
@@ -63,7 +66,8 @@ void SubmitAll(CodingQueue& queue, Blocks& blocks, const QueueSetup& setup, int 
 
 std::vector<std::uint64_t> Expected(int count) {
     Blocks alone(1);
-    CodingQueue queue(1, true, [&](std::size_t s) { alone.Code(s, false); }, [&](std::size_t s) { alone.Write(s); });
+    CodingQueue queue(
+        1, true, [&](std::size_t s) { alone.Code(s, false); }, [&](std::size_t s) { alone.Write(s); });
     SubmitAll(queue, alone, {"", true, 1, 0}, count);
     return alone.written;
 }
