@@ -1,8 +1,9 @@
 #include "compress/Lzh.h"
 
 #include "compress/CodingQueue.h"
+#include "compress/LzhFinderThreads.h"
+#include "compress/LzhSearchTree.h"
 #include "compress/LzhTokenBlock.h"
-#include "compress/MatchLength.h"
 #include "toolkit/ScopeExit.h"
 
 #include <algorithm>
@@ -14,10 +15,9 @@ namespace cv3 {
 
 namespace {
 
-constexpr int N = 4096;                      // ring size
-constexpr int F = 60;                        // look-ahead, longest match
-constexpr int THRESHOLD = 2;                 // longest match still sent as literals
-constexpr int NIL = N;                       // empty tree link
+constexpr int N = compress_detail::kRing;
+constexpr int F = compress_detail::kLookAhead;
+constexpr int THRESHOLD = compress_detail::kThreshold;
 constexpr int N_CHAR = 256 - THRESHOLD + F;  // 314 symbols
 constexpr int T = N_CHAR * 2 - 1;            // 627 tree nodes
 constexpr int R = T - 1;                     // the root
@@ -62,13 +62,9 @@ static_assert(kPosition.p_code[1] == 0x20 && kPosition.p_code[11] == 0x88 && kPo
 
 }  // namespace
 
-// Every entry starts at 0: ring and mirror bytes that no input reached can decide between equally
-// long matches, and zero keeps the coded stream the same as the classic coder's.
+// Every entry starts at 0 (see LzhSearchTree).
 struct TLZH::Tables {
-    std::uint8_t text_buf[N + F - 1];  // the ring, then 59 mirror bytes repeating positions 0..58
-    std::int16_t lson[N + 1];
-    std::int16_t dad[N + 1];
-    std::int16_t rson[N + 257];  // 4097 + c roots the tree of strings starting with byte c
+    compress_detail::LzhSearchTree tree;
     // The coder's tables start on a cache line of their own (see TLZH::putlen).
     alignas(64) std::uint16_t freq[T + 1];  // ascending over the nodes; freq[T] bounds the searches
     std::int16_t prnt[T + N_CHAR];
@@ -88,112 +84,11 @@ void TLZH::InitLZH() {
     inputEnded = false;
     textsize = 0;
     codesize = 0;
-    match_position = 0;
-    match_length = 0;
     t.reset(new (std::nothrow) Tables());
     if (!t) throw ElzhException(kNoMemory);
 }
 
 void TLZH::EndLZH() { t.reset(); }
-
-void TLZH::InitTree() {
-    std::fill(std::begin(t->rson) + N + 1, std::end(t->rson), static_cast<std::int16_t>(NIL));
-    std::fill(std::begin(t->dad), std::begin(t->dad) + N, static_cast<std::int16_t>(NIL));
-}
-
-void TLZH::InsertNode(int r) {
-    std::uint8_t* const text_buf = t->text_buf;
-    std::int16_t* const lson = t->lson;
-    std::int16_t* const rson = t->rson;
-    std::int16_t* const dad = t->dad;
-    const std::uint8_t* key = &text_buf[r];
-    int p = N + 1 + key[0];
-    rson[r] = lson[r] = NIL;
-    // The best match so far in locals, and the side to go down chosen without a branch: the walk
-    // is the coder's hot loop, and which side it takes is not predictable.
-    int length = 0;
-    int position = 0;
-    std::int16_t* link = &rson[p];
-    for (;;) {
-        const int next = *link;
-        if (next == NIL) {
-            *link = static_cast<std::int16_t>(r);
-            dad[r] = static_cast<std::int16_t>(p);
-            match_length = length;
-            match_position = position;
-            return;
-        }
-        p = next;
-        // The first 8 bytes after the first nearly always differ: then their words give both the
-        // match length and the side.
-        const std::uint64_t x = compress_detail::BigEndianWord(key + 1);
-        const std::uint64_t y = compress_detail::BigEndianWord(&text_buf[p + 1]);
-        int i;
-        bool right;
-        if (x != y) {
-            i = 1 + (__builtin_clzll(x ^ y) >> 3);
-            right = x > y;
-        } else {
-            i = 9 + static_cast<int>(compress_detail::CommonLength(key + 9, &text_buf[p + 9], F - 9));
-            right = i >= F || key[i] >= text_buf[p + i];
-        }
-        if (i > THRESHOLD) {
-            const int c = ((r - p) & (N - 1)) - 1;
-            if (i > length) {
-                position = c;
-                if ((length = i) >= F) break;
-            } else if (i == length && c < position) {
-                position = c;  // of equally long matches the nearer one wins
-            }
-        }
-        link = (right ? rson : lson) + p;
-    }
-    match_length = length;
-    match_position = position;
-    // A full-length match: r takes p's place in the tree.
-    dad[r] = dad[p];
-    lson[r] = lson[p];
-    rson[r] = rson[p];
-    dad[lson[p]] = static_cast<std::int16_t>(r);
-    dad[rson[p]] = static_cast<std::int16_t>(r);
-    if (rson[dad[p]] == p)
-        rson[dad[p]] = static_cast<std::int16_t>(r);
-    else
-        lson[dad[p]] = static_cast<std::int16_t>(r);
-    dad[p] = NIL;
-}
-
-void TLZH::DeleteNode(int p) {
-    std::int16_t* const lson = t->lson;
-    std::int16_t* const rson = t->rson;
-    std::int16_t* const dad = t->dad;
-    if (dad[p] == NIL) return;
-    int q;
-    if (rson[p] == NIL) {
-        q = lson[p];
-    } else if (lson[p] == NIL) {
-        q = rson[p];
-    } else {
-        q = lson[p];
-        if (rson[q] != NIL) {
-            do {
-                q = rson[q];
-            } while (rson[q] != NIL);
-            rson[dad[q]] = lson[q];
-            dad[lson[q]] = dad[q];
-            lson[q] = lson[p];
-            dad[lson[p]] = static_cast<std::int16_t>(q);
-        }
-        rson[q] = rson[p];
-        dad[rson[p]] = static_cast<std::int16_t>(q);
-    }
-    dad[q] = dad[p];
-    if (rson[dad[p]] == p)
-        rson[dad[p]] = static_cast<std::int16_t>(q);
-    else
-        lson[dad[p]] = static_cast<std::int16_t>(q);
-    dad[p] = NIL;
-}
 
 void TLZH::StartHuff() {
     std::uint16_t* const freq = t->freq;
@@ -370,6 +265,80 @@ int TLZH::DecodePosition() {
     return static_cast<int>((static_cast<unsigned>(kPosition.d_code[i]) << 6) | (low & 0x3F));
 }
 
+namespace {
+
+// The parse between two tokens: the ring position leaving next (s), the look-ahead's front (r) and
+// length, and the match found for r.
+struct ParseState {
+    int s = 0;
+    int r = N - F;
+    int len = 0;
+    compress_detail::LzhMatch match;
+    bool ended = false;  // the input has ended
+};
+
+// The match finder on the calling thread.
+struct OwnFinder {
+    LzhReadProc& in;
+    compress_detail::LzhSearchTree& tree;
+    bool Get(std::uint8_t& c) { return in.Get(c); }
+    void Put(int s, std::uint8_t c) { tree.Put(s, c); }
+    void Delete(int p) { tree.Delete(p); }
+    compress_detail::LzhMatch Insert(int r) { return tree.Insert(r); }
+};
+
+// The match finder on threads of its own, which also reads the input and keeps the ring.
+struct ThreadedFinder {
+    compress_detail::LzhFinderThreads& threads;
+    bool Get(std::uint8_t& c) { return threads.Get(c); }
+    void Put(int, std::uint8_t) {}
+    void Delete(int) {}
+    compress_detail::LzhMatch Insert(int) { return threads.Next(); }
+};
+
+// Codes tokens for the matches that `finder` finds until the input is coded or, at a token before
+// the end of the input, textsize has reached `until`.
+template <class Finder, class Code>
+void Parse(Finder& finder, ParseState& state, std::int64_t& textsize, std::int64_t until, const Code& code) {
+    // In locals: the ring's byte stores could otherwise alias the state.
+    int s = state.s;
+    int r = state.r;
+    int len = state.len;
+    compress_detail::LzhMatch match = state.match;
+    bool ended = state.ended;
+    do {
+        if (match.length > len) match.length = len;
+        int last = 1;
+        if (match.length <= THRESHOLD) {
+            code(match.first);
+        } else {
+            last = match.length;
+            code(static_cast<std::uint32_t>(255 - THRESHOLD + last) | static_cast<std::uint32_t>(match.position) << 16);
+        }
+        int i = 0;
+        std::uint8_t c = 0;
+        while (i < last && finder.Get(c)) {
+            finder.Delete(s);
+            finder.Put(s, c);
+            s = (s + 1) & (N - 1);
+            r = (r + 1) & (N - 1);
+            match = finder.Insert(r);
+            ++i;
+        }
+        textsize += i;
+        if (i < last) ended = true;
+        while (i++ < last) {
+            finder.Delete(s);
+            s = (s + 1) & (N - 1);
+            r = (r + 1) & (N - 1);
+            if (--len) match = finder.Insert(r);
+        }
+    } while (len > 0 && (ended || textsize < until));
+    state = {s, r, len, match, ended};
+}
+
+}  // namespace
+
 std::int64_t TLZH::LZHPack(LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {
     InitLZH();
     const compress_detail::OnExit release{[this] { EndLZH(); }};
@@ -397,46 +366,31 @@ std::int64_t TLZH::LZHPack(LzhReadProc& ReadProc, LzhWriteProc& WriteProc) {
         }
         queue.Submit();
     };
-    std::uint8_t* const text_buf = t->text_buf;
+    FinderThreadsUsed = 0;
+    compress_detail::LzhSearchTree& tree = t->tree;
+    std::uint8_t* const text_buf = tree.text_buf;
     StartHuff();
-    InitTree();
-    int s = 0;
-    int r = N - F;
-    std::memset(text_buf, ' ', static_cast<std::size_t>(r));
-    int len = 0;
+    tree.Init();
+    ParseState state;
+    std::memset(text_buf, ' ', static_cast<std::size_t>(state.r));
     std::uint8_t c = 0;
-    while (len < F && ReadProc.Get(c)) text_buf[r + len++] = c;
-    textsize = len;
-    for (int i = 1; i <= F; ++i) InsertNode(r - i);
-    InsertNode(r);
-    do {
-        if (match_length > len) match_length = len;
-        if (match_length <= THRESHOLD) {
-            match_length = 1;
-            code(text_buf[r]);
+    while (state.len < F && ReadProc.Get(c)) text_buf[state.r + state.len++] = c;
+    textsize = state.len;
+    state.ended = state.len < F;
+    for (int i = 1; i <= F; ++i) tree.Insert(state.r - i);
+    state.match = tree.Insert(state.r);
+    OwnFinder own{ReadProc, tree};
+    Parse(own, state, textsize, FinderThreadsFrom, code);
+    if (state.len > 0) {
+        compress_detail::LzhFinderThreads threads(ReadProc);
+        if (threads.Start(tree, state.s, FinderThreads)) {
+            FinderThreadsUsed = threads.Count();
+            ThreadedFinder split{threads};
+            Parse(split, state, textsize, INT64_MAX, code);
         } else {
-            code(static_cast<std::uint32_t>(255 - THRESHOLD + match_length) |
-                 static_cast<std::uint32_t>(match_position) << 16);
+            Parse(own, state, textsize, INT64_MAX, code);
         }
-        const int last = match_length;
-        int i = 0;
-        while (i < last && ReadProc.Get(c)) {
-            DeleteNode(s);
-            text_buf[s] = c;
-            if (s < F - 1) text_buf[s + N] = c;
-            s = (s + 1) & (N - 1);
-            r = (r + 1) & (N - 1);
-            InsertNode(r);
-            ++i;
-        }
-        textsize += i;
-        while (i++ < last) {
-            DeleteNode(s);
-            s = (s + 1) & (N - 1);
-            r = (r + 1) & (N - 1);
-            if (--len) InsertNode(r);
-        }
-    } while (len > 0);
+    }
     slots[queue.Current()].last = true;
     queue.Submit();
     queue.Finish();

@@ -10,6 +10,11 @@
 // buffer: the codec takes or puts a byte with one compare, and the owner's refill or flush runs once
 // per window, so buffering never shows in the coded stream.
 //
+// LZHPack of a larger input runs the Huffman coder and then the match finder on threads of their
+// own (see CoderThreadFrom and FinderThreadsFrom); they are joined before LZHPack returns or throws,
+// the callbacks run on the calling thread only, and the coded stream is the same on any number of
+// threads.
+//
 // Thread-safety: a TLZH may be used by one thread at a time; distinct objects are independent.
 #pragma once
 
@@ -111,6 +116,15 @@ public:
     // coded stream is the same either way, and the callbacks always run on the calling thread.
     std::int64_t CoderThreadFrom = 65536;
 
+    // Once LZHPack has read this many bytes, the match finder may move to threads of its own, each
+    // owning the search trees of some first bytes (compress/LzhFinderThreads.h): FinderThreads of
+    // them (at most 4), or with 0 as many as the hardware and the bytes read so far make
+    // worthwhile, which may be none. The coded stream is the same either way.
+    std::int64_t FinderThreadsFrom = 32768;
+    int FinderThreads = 0;
+    // How many finder threads the last LZHPack ran (0: it found every match on the calling thread).
+    int FinderThreadsUsed = 0;
+
     // Codes everything that ReadProc delivers into WriteProc, drains WriteProc and returns the
     // number of input bytes. The tables are allocated for the call: ElzhException when that fails.
     // Exceptions of either callback pass through after the tables are released.
@@ -128,9 +142,6 @@ private:
 
     void InitLZH();
     void EndLZH();
-    void InitTree();
-    void InsertNode(int r);
-    void DeleteNode(int p);
     void StartHuff();
     void update(int c);
     void reconst();
@@ -161,8 +172,6 @@ private:
     std::int64_t padbits = 0;  // zero bits appended to getbuf after the input ended
     bool inputEnded = false;
     alignas(64) std::int64_t textsize = 0;
-    int match_position = 0;
-    int match_length = 0;
 };
 
 }  // namespace cv3

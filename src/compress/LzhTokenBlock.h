@@ -12,7 +12,7 @@
 namespace cv3::compress_detail {
 
 struct LzhTokenBlock {
-    static constexpr int kTokens = 4096;
+    static constexpr int kTokens = 2048;
     // A token codes into at most 35 bits (21 for the symbol, 14 for a position), and the block's
     // last code may complete one more byte.
     static constexpr std::size_t kBytes = kTokens * 5 + 8;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace cv3::test {
@@ -72,15 +73,17 @@ inline Bytes MixedBytes(std::size_t size) {
 }
 
 // An LZHUF byte source over a vector, refilled in windows of `window` bytes; the refill after
-// `failAfter` refills throws.
+// `failAfter` refills throws. Notes a refill on a thread other than the one that made it.
 class VectorReadProc final : public LzhReadProc {
 public:
     explicit VectorReadProc(const Bytes& bytes, std::size_t window = 7) : bytes_(bytes), window_(window) {}
     std::size_t refills = 0;
     std::size_t failAfter = SIZE_MAX;
+    bool otherThread = false;
 
 private:
     bool Refill() override {
+        if (std::this_thread::get_id() != maker_) otherThread = true;
         if (refills == failAfter) throw std::runtime_error("read failed");
         ++refills;
         if (at_ >= bytes_.size()) return false;
@@ -92,23 +95,27 @@ private:
     const Bytes& bytes_;
     std::size_t window_;
     std::size_t at_ = 0;
+    std::thread::id maker_ = std::this_thread::get_id();
 };
 
 // An LZHUF byte sink collecting into a vector through a small window; the flush after `failAfter`
-// flushes throws.
+// flushes throws. Notes a flush on a thread other than the one that made it.
 class VectorWriteProc final : public LzhWriteProc {
 public:
     Bytes bytes;
     std::size_t flushes = 0;
     std::size_t failAfter = SIZE_MAX;
+    bool otherThread = false;
 
 private:
     void Flush() override {
+        if (std::this_thread::get_id() != maker_) otherThread = true;
         if (flushes++ == failAfter) throw std::runtime_error("write failed");
         bytes.insert(bytes.end(), PendingData(), PendingData() + Pending());
         SetWindow(window_, sizeof window_);
     }
     std::uint8_t window_[5];
+    std::thread::id maker_ = std::this_thread::get_id();
 };
 
 // A memory stream whose operations can be made to fail, and which records where it was sought.
