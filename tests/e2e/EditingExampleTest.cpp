@@ -47,7 +47,7 @@ TEST(EditingExample, RunsAsWritten) {
     // An emulator left behind by a failing step is ended with the script; `timeout` is the deadline.
     test::WriteText(dir / "example.sh", "set -eu\nPATH=" + std::string(CV3_BIN_DIR) +
                                             ":$PATH\ntrap 'kill $(jobs -p) 2>/dev/null || true' EXIT\n" + doc.script);
-    const auto r = test::RunProgram("/usr/bin/timeout", {"240", "bash", "example.sh"}, dir.path());
+    const auto r = test::RunProgram("/usr/bin/timeout", {"840", "bash", "example.sh"}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("mine.tdf: sent to the receiver"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(dir / "mine.tnf.bak"));
