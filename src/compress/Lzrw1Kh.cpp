@@ -16,6 +16,9 @@ constexpr std::uint32_t kMinCopy = 3;
 constexpr std::uint32_t kMaxCopy = 18;
 constexpr std::uint32_t kMinRun = 16;
 constexpr std::uint32_t kMaxRun = 4095;
+// A hash slot holds its position plus kSlotBias (at most 36863, a 16-bit number): the empty slot, 0,
+// then lies more than kMaxOffset back from every position, and needs no test of its own.
+constexpr std::uint32_t kSlotBias = kMaxOffset + 1;
 constexpr std::uint8_t kFlagCompressed = 0x40;
 constexpr std::uint8_t kFlagStored = 0x80;
 // A whole control word's items read at most 16 * 4 bytes and write at most 16 * 18, and every item
@@ -103,35 +106,51 @@ TLZR::TLZR() : Hash(new (std::nothrow) HashTable()) {
                                                            std::uint32_t& Pos) {
     const std::uint32_t h = HashAt(Source, X);
     const std::uint32_t three = ThreeBytesAt(Source, X, SourceSize);
-    const std::int32_t P = Hash.position[h];
+    const std::uint32_t slot = Hash.position[h];
     const std::uint32_t earlier = Hash.bytes[h];
-    Hash.position[h] = static_cast<std::int16_t>(X);
+    Hash.position[h] = static_cast<std::uint16_t>(X + kSlotBias);
     Hash.bytes[h] = three;
-    if (P < 0 || X - static_cast<std::uint32_t>(P) > kMaxOffset || earlier != three) return 0;
-    Pos = static_cast<std::uint32_t>(P);
-    return kMinCopy + compress_detail::CommonLength(Source + X + kMinCopy, Source + Pos + kMinCopy,
-                                                    std::min(kMaxCopy, SourceSize - X) - kMinCopy);
+    // One branch decides literal or copy: the three bytes are the slot's, and its position is at most
+    // kMaxOffset (2^12 - 1) back; an empty slot never is. A test for each reason mispredicts far more
+    // often in channel records, where copies and literals alternate.
+    static_assert(kMaxOffset == (1u << 12) - 1);
+    const std::uint32_t back = X + kSlotBias - slot;
+    if (((earlier ^ three) | (back >> 12)) != 0) return 0;
+    Pos = X - back;
+    const std::uint32_t limit = std::min(kMaxCopy, SourceSize - X) - kMinCopy;
+    if (SourceSize - X >= kMinCopy + 16) {
+        // Two words cover the longest copy.
+        const std::uint64_t low = Load64(Source + X + kMinCopy);
+        const std::uint64_t lowThere = Load64(Source + Pos + kMinCopy);
+        const std::uint64_t high = Load64(Source + X + kMinCopy + 8);
+        const std::uint64_t highThere = Load64(Source + Pos + kMinCopy + 8);
+        const auto inLow =
+            low != lowThere ? static_cast<std::uint32_t>(compress_detail::FirstDifference(low, lowThere)) : 8;
+        const auto inHigh =
+            high != highThere ? static_cast<std::uint32_t>(compress_detail::FirstDifference(high, highThere)) : 8;
+        return kMinCopy + std::min(inLow < 8 ? inLow : 8 + inHigh, limit);
+    }
+    return kMinCopy + compress_detail::CommonLength(Source + X + kMinCopy, Source + Pos + kMinCopy, limit);
 }
 
 std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, std::uint32_t SourceSize) {
     // The table by reference, so that the byte stores to Dest do not make the coder reload it.
     HashTable& table = *Hash;
-    table.position.fill(-1);
+    table.position.fill(0);
     Dest[0] = kFlagCompressed;
     std::uint32_t X = 0;
     std::uint32_t Y = 3;
     std::uint32_t Z = 1;
-    std::uint32_t Bit = 0;
-    std::uint32_t Command = 0;
+    // The item flags collect behind a marker bit: when it reaches bit 16 the control word is full.
+    std::uint32_t Command = 1;
     while (X < SourceSize && Y <= SourceSize) {
-        if (Bit == 16) {
+        if (Command >= 0x10000) {
             Dest[Z] = static_cast<std::uint8_t>(Command >> 8);
             Dest[Z + 1] = static_cast<std::uint8_t>(Command);
             Z = Y;
             Y += 2;
-            Bit = 0;
+            Command = 1;
         }
-        ++Bit;
         // The run test comes first, so a run is a run item even where a copy would also fit.
         const std::uint32_t R = RunAt(Source + X, std::min(kMaxRun, SourceSize - X));
         if (R != 0) {
@@ -163,7 +182,8 @@ std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, 
             Command <<= 1;
         }
     }
-    Command = Bit == 0 ? 0 : Command << (16 - Bit);
+    // The flags after the last item are zero: the marker moves up to bit 16 and drops out.
+    Command = Command == 1 ? 0 : Command << (17 - static_cast<int>(std::bit_width(Command)));
     Dest[Z] = static_cast<std::uint8_t>(Command >> 8);
     Dest[Z + 1] = static_cast<std::uint8_t>(Command);
     if (Y > SourceSize) {

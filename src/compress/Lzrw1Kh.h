@@ -50,10 +50,10 @@ public:
     static std::int32_t Decompression(const std::uint8_t* Source, std::uint8_t* Dest, std::uint32_t SourceSize);
 
 private:
-    // Per hash of three bytes, the last position coded there and its three bytes (a little-endian
-    // number): whether that position starts a match shows without reading it.
+    // Per hash of three bytes, the last position coded there (plus 4096; 0 when none) and its three
+    // bytes (a little-endian number): whether that position starts a match shows without reading it.
     struct HashTable {
-        std::array<std::int16_t, 4096> position;
+        std::array<std::uint16_t, 4096> position;
         std::array<std::uint32_t, 4096> bytes;
     };
 

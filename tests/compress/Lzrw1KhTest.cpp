@@ -51,8 +51,7 @@ TEST(Lzrw1Kh, CodesTheKnownBlocks) {
         {"as long as its input stays compressed", test::Repeat("abcde", 2), Hex("40 04 00 61 62 63 64 65 00 52")},
         {"32768 zeros", zeros, zeroBlock},
         // "abq" and "aca" share a hash slot: the second "abq" finds "aca" there and is a literal.
-        {"a hash collision is no copy", collision,
-         Hex("40 00 40 61 62 71 61 63 61 61 62 71 00 00 04 78")},
+        {"a hash collision is no copy", collision, Hex("40 00 40 61 62 71 61 63 61 61 62 71 00 00 04 78")},
     };
     TLZR lzr;
     for (const Case& c : cases) {
@@ -62,6 +61,110 @@ TEST(Lzrw1Kh, CodesTheKnownBlocks) {
         Bytes decoded;
         EXPECT_EQ(Decode(block, decoded), static_cast<std::int32_t>(c.input.size()));
         EXPECT_EQ(decoded, c.input);
+    }
+}
+
+// The coder written plainly, one test at a time, as the format describes it: the oracle for the
+// coded blocks, which must not change however the coder is tuned.
+Bytes PlainCode(const Bytes& in) {
+    const std::size_t n = in.size();
+    std::vector<std::int32_t> slot(4096, -1);
+    Bytes out{0x40, 0, 0};
+    std::size_t control = 1;
+    std::size_t x = 0;
+    int items = 0;
+    std::uint32_t flags = 0;
+    const auto item = [&](bool coded) {
+        if (items == 16) {
+            out[control] = static_cast<std::uint8_t>(flags >> 8);
+            out[control + 1] = static_cast<std::uint8_t>(flags);
+            control = out.size();
+            out.insert(out.end(), {0, 0});
+            items = 0;
+        }
+        ++items;
+        flags = (flags << 1) | (coded ? 1 : 0);
+    };
+    while (x < n && out.size() <= n) {
+        std::size_t run = 0;
+        while (x + run < n && run < 4095 && in[x + run] == in[x]) ++run;
+        if (run >= 16) {
+            item(true);
+            out.insert(out.end(),
+                       {0, static_cast<std::uint8_t>((run - 16) >> 8), static_cast<std::uint8_t>(run - 16), in[x]});
+            x += run;
+            continue;
+        }
+        std::size_t length = 0;
+        std::size_t back = 0;
+        if (n - x >= 3) {
+            const std::uint32_t v = ((static_cast<std::uint32_t>(in[x]) << 4 ^ in[x + 1]) << 4) ^ in[x + 2];
+            const std::uint32_t h = ((v * 40543u) >> 4) & 0xFFF;
+            const std::int32_t p = slot[h];
+            slot[h] = static_cast<std::int32_t>(x);
+            if (p >= 0 && x - static_cast<std::size_t>(p) <= 4095) {
+                back = x - static_cast<std::size_t>(p);
+                while (length < 18 && x + length < n && in[x + length] == in[x - back + length]) ++length;
+                if (length < 3) length = 0;
+            }
+        }
+        item(length != 0);
+        if (length != 0) {
+            const std::size_t k = (back << 4) + length - 3;
+            out.insert(out.end(), {static_cast<std::uint8_t>(k >> 8), static_cast<std::uint8_t>(k)});
+            x += length;
+        } else {
+            out.push_back(in[x++]);
+        }
+    }
+    flags <<= 16 - items;
+    out[control] = static_cast<std::uint8_t>(flags >> 8);
+    out[control + 1] = static_cast<std::uint8_t>(flags);
+    if (out.size() > n) {
+        out.assign(1, 0x80);
+        out.insert(out.end(), in.begin(), in.end());
+    }
+    return out;
+}
+
+// Records of 48 bytes in which some fields repeat and others change, as in a flash image's channel
+// table: copies and literals alternate and copies of every length occur.
+Bytes ChannelRecords(std::size_t size) {
+    Bytes bytes;
+    std::uint32_t seed = 7;
+    while (bytes.size() < size) {
+        for (int i = 0; i < 48; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint8_t r = static_cast<std::uint8_t>(seed >> 24);
+            bytes.push_back(i % 16 < 4     ? r
+                            : i % 16 < 12  ? static_cast<std::uint8_t>(i + (r & 1))
+                            : (r & 3) == 0 ? r
+                                           : 0);
+        }
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST(Lzrw1Kh, CodesEveryBlockAsThePlainCoder) {
+    std::vector<Bytes> sources{test::MixedBytes(kLzrBlockSize), test::RandomBytes(kLzrBlockSize),
+                               ChannelRecords(kLzrBlockSize)};
+    // Repeats from just within and just beyond the farthest offset.
+    for (const std::size_t period : {4094, 4095, 4096, 4097}) {
+        Bytes repeated = test::RandomBytes(period, static_cast<std::uint32_t>(period));
+        while (repeated.size() < kLzrBlockSize) repeated.push_back(repeated[repeated.size() - period]);
+        sources.push_back(repeated);
+    }
+    TLZR lzr;
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        // Every size from 0 to 300 ends a block inside a copy or a run with every length left.
+        for (std::size_t n = 0; n <= kLzrBlockSize; n += n < 300 ? 1 : 4093) {
+            SCOPED_TRACE("source " + std::to_string(s) + ", " + std::to_string(n) + " bytes");
+            const Bytes input(sources[s].begin(), sources[s].begin() + static_cast<std::ptrdiff_t>(n));
+            ASSERT_EQ(Code(lzr, input), PlainCode(input));
+        }
+        const Bytes whole = sources[s];
+        ASSERT_EQ(Code(lzr, whole), PlainCode(whole));
     }
 }
 
