@@ -19,6 +19,9 @@ constexpr std::uint32_t kMaxRun = 4095;
 // A hash slot holds its position plus kSlotBias (at most 36863, a 16-bit number): the empty slot, 0,
 // then lies more than kMaxOffset back from every position, and needs no test of its own.
 constexpr std::uint32_t kSlotBias = kMaxOffset + 1;
+// Far from the block's end, at least this many bytes before it, an item's reads need no tests: the
+// run test reads 16 bytes, the copy's length test 3 + 16.
+constexpr std::size_t kFarRoom = kMinCopy + 16;
 constexpr std::uint8_t kFlagCompressed = 0x40;
 constexpr std::uint8_t kFlagStored = 0x80;
 // A whole control word's items read at most 16 * 4 bytes and write at most 16 * 18, and every item
@@ -29,14 +32,15 @@ constexpr std::uint32_t kGroupDestRoom = 16 * kMaxCopy + 14;
 // Hash of the three bytes at Source[X..X+2]. The coder looks for a match only where all three are
 // inside the block: at the last two positions no match of 3 bytes fits, so the bytes beyond the
 // block that the hash would read there cannot change the coded block.
-inline std::uint32_t HashAt(const std::uint8_t* Source, std::uint32_t X) {
+inline std::uint32_t HashAt(const std::uint8_t* Source, std::size_t X) {
     const std::uint32_t v = (((static_cast<std::uint32_t>(Source[X]) << 4) ^ Source[X + 1]) << 4) ^ Source[X + 2];
     return ((v * 40543u) >> 4) & 0xFFF;
 }
 
 // Source[X..X+2] as a little-endian number; reads no byte at or beyond SourceSize.
-inline std::uint32_t ThreeBytesAt(const std::uint8_t* Source, std::uint32_t X, std::uint32_t SourceSize) {
-    if (SourceSize - X < 4)
+template <bool Far>
+inline std::uint32_t ThreeBytesAt(const std::uint8_t* Source, std::size_t X, std::size_t SourceSize) {
+    if (!Far && SourceSize - X < 4)
         return Source[X] | (static_cast<std::uint32_t>(Source[X + 1]) << 8) |
                (static_cast<std::uint32_t>(Source[X + 2]) << 16);
     std::uint32_t v;
@@ -53,10 +57,12 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
 
 // The length of the run of equal bytes at p, at most limit, when it is at least kMinRun; else 0.
 // Most positions start no run: one word shows that for them.
-inline std::uint32_t RunAt(const std::uint8_t* p, std::uint32_t limit) {
-    if (limit < kMinRun) return 0;
+template <bool Far>
+inline std::uint32_t RunAt(const std::uint8_t* p, std::size_t left) {
+    if (!Far && left < kMinRun) return 0;
     const std::uint64_t word = Load64(p);
     if (word != p[0] * 0x0101010101010101u || Load64(p + 8) != word) return 0;
+    const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(kMaxRun, left));
     return 16 + compress_detail::CommonLength(p + 16, p + 15, limit - 16);
 }
 
@@ -101,11 +107,11 @@ TLZR::TLZR() : Hash(new (std::nothrow) HashTable()) {
 
 // Called for every position that is not a run, so it must be inlined into Compression. Returns
 // the match length, or 0 when there is no match of at least kMinCopy bytes.
-[[gnu::always_inline]] inline std::uint32_t TLZR::GetMatch(const std::uint8_t* Source, std::uint32_t X,
-                                                           std::uint32_t SourceSize, HashTable& Hash,
-                                                           std::uint32_t& Pos) {
+template <bool Far>
+[[gnu::always_inline]] inline std::uint32_t TLZR::GetMatch(const std::uint8_t* Source, std::size_t X,
+                                                           std::size_t SourceSize, HashTable& Hash, std::size_t& Pos) {
     const std::uint32_t h = HashAt(Source, X);
-    const std::uint32_t three = ThreeBytesAt(Source, X, SourceSize);
+    const std::uint32_t three = ThreeBytesAt<Far>(Source, X, SourceSize);
     const std::uint32_t slot = Hash.position[h];
     const std::uint32_t earlier = Hash.bytes[h];
     Hash.position[h] = static_cast<std::uint16_t>(X + kSlotBias);
@@ -114,11 +120,10 @@ TLZR::TLZR() : Hash(new (std::nothrow) HashTable()) {
     // kMaxOffset (2^12 - 1) back; an empty slot never is. A test for each reason mispredicts far more
     // often in channel records, where copies and literals alternate.
     static_assert(kMaxOffset == (1u << 12) - 1);
-    const std::uint32_t back = X + kSlotBias - slot;
+    const std::size_t back = X + kSlotBias - slot;
     if (((earlier ^ three) | (back >> 12)) != 0) return 0;
     Pos = X - back;
-    const std::uint32_t limit = std::min(kMaxCopy, SourceSize - X) - kMinCopy;
-    if (SourceSize - X >= kMinCopy + 16) {
+    if constexpr (Far) {
         // Two words cover the longest copy.
         const std::uint64_t low = Load64(Source + X + kMinCopy);
         const std::uint64_t lowThere = Load64(Source + Pos + kMinCopy);
@@ -128,9 +133,44 @@ TLZR::TLZR() : Hash(new (std::nothrow) HashTable()) {
             low != lowThere ? static_cast<std::uint32_t>(compress_detail::FirstDifference(low, lowThere)) : 8;
         const auto inHigh =
             high != highThere ? static_cast<std::uint32_t>(compress_detail::FirstDifference(high, highThere)) : 8;
-        return kMinCopy + std::min(inLow < 8 ? inLow : 8 + inHigh, limit);
+        return kMinCopy + std::min(inLow < 8 ? inLow : 8 + inHigh, kMaxCopy - kMinCopy);
+    } else {
+        const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(kMaxCopy, SourceSize - X)) - kMinCopy;
+        return kMinCopy + compress_detail::CommonLength(Source + X + kMinCopy, Source + Pos + kMinCopy, limit);
     }
-    return kMinCopy + compress_detail::CommonLength(Source + X + kMinCopy, Source + Pos + kMinCopy, limit);
+}
+
+// Codes the item at X and advances X, Y and Command past it; Far skips the tests that only the
+// block's last kFarRoom bytes need.
+template <bool Far>
+[[gnu::always_inline]] inline void TLZR::CodeItem(const std::uint8_t* Source, std::size_t Size, HashTable& table,
+                                                  std::uint8_t* Dest, std::size_t& X, std::size_t& Y,
+                                                  std::uint32_t& Command) {
+    // The run test comes first, so a run is a run item even where a copy would also fit.
+    const std::uint32_t R = RunAt<Far>(Source + X, Size - X);
+    if (R != 0) {
+        Dest[Y] = 0;
+        Dest[Y + 1] = static_cast<std::uint8_t>((R - kMinRun) >> 8);
+        Dest[Y + 2] = static_cast<std::uint8_t>(R - kMinRun);
+        Dest[Y + 3] = Source[X];
+        Y += 4;
+        X += R;
+        Command = (Command << 1) | 1;
+        return;
+    }
+    std::size_t Pos = 0;
+    const std::uint32_t Length = Far || Size - X >= kMinCopy ? GetMatch<Far>(Source, X, Size, table, Pos) : 0;
+    if (Length != 0) {
+        const std::size_t K = ((X - Pos) << 4) + (Length - kMinCopy);
+        Dest[Y] = static_cast<std::uint8_t>(K >> 8);
+        Dest[Y + 1] = static_cast<std::uint8_t>(K);
+        Y += 2;
+        X += Length;
+        Command = (Command << 1) | 1;
+    } else {
+        Dest[Y++] = Source[X++];
+        Command <<= 1;
+    }
 }
 
 std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, std::uint32_t SourceSize) {
@@ -138,12 +178,14 @@ std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, 
     HashTable& table = *Hash;
     table.position.fill(0);
     Dest[0] = kFlagCompressed;
-    std::uint32_t X = 0;
-    std::uint32_t Y = 3;
-    std::uint32_t Z = 1;
+    std::size_t X = 0;
+    std::size_t Y = 3;
+    std::size_t Z = 1;
+    // Indexes as machine words, which address the buffers without a zero extension each.
+    const std::size_t Size = SourceSize;
     // The item flags collect behind a marker bit: when it reaches bit 16 the control word is full.
     std::uint32_t Command = 1;
-    while (X < SourceSize && Y <= SourceSize) {
+    while (X < Size && Y <= Size) {
         if (Command >= 0x10000) {
             Dest[Z] = static_cast<std::uint8_t>(Command >> 8);
             Dest[Z + 1] = static_cast<std::uint8_t>(Command);
@@ -151,45 +193,19 @@ std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, 
             Y += 2;
             Command = 1;
         }
-        // The run test comes first, so a run is a run item even where a copy would also fit.
-        const std::uint32_t R = RunAt(Source + X, std::min(kMaxRun, SourceSize - X));
-        if (R != 0) {
-            Dest[Y] = 0;
-            Dest[Y + 1] = static_cast<std::uint8_t>((R - kMinRun) >> 8);
-            Dest[Y + 2] = static_cast<std::uint8_t>(R - kMinRun);
-            Dest[Y + 3] = Source[X];
-            Y += 4;
-            X += R;
-            Command = (Command << 1) | 1;
-            continue;
-        }
-        if (SourceSize - X < kMinCopy) {
-            Dest[Y++] = Source[X++];
-            Command <<= 1;
-            continue;
-        }
-        std::uint32_t Pos = 0;
-        const std::uint32_t Size = GetMatch(Source, X, SourceSize, table, Pos);
-        if (Size != 0) {
-            const std::uint32_t K = ((X - Pos) << 4) + (Size - kMinCopy);
-            Dest[Y] = static_cast<std::uint8_t>(K >> 8);
-            Dest[Y + 1] = static_cast<std::uint8_t>(K);
-            Y += 2;
-            X += Size;
-            Command = (Command << 1) | 1;
-        } else {
-            Dest[Y++] = Source[X++];
-            Command <<= 1;
-        }
+        if (Size - X >= kFarRoom)
+            CodeItem<true>(Source, Size, table, Dest, X, Y, Command);
+        else
+            CodeItem<false>(Source, Size, table, Dest, X, Y, Command);
     }
     // The flags after the last item are zero: the marker moves up to bit 16 and drops out.
     Command = Command == 1 ? 0 : Command << (17 - static_cast<int>(std::bit_width(Command)));
     Dest[Z] = static_cast<std::uint8_t>(Command >> 8);
     Dest[Z + 1] = static_cast<std::uint8_t>(Command);
-    if (Y > SourceSize) {
+    if (Y > Size) {
         Dest[0] = kFlagStored;
-        if (SourceSize > 0) std::memcpy(Dest + 1, Source, SourceSize);
-        Y = SourceSize + 1;
+        if (Size > 0) std::memcpy(Dest + 1, Source, Size);
+        Y = Size + 1;
     }
     return static_cast<std::uint16_t>(Y);
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -57,8 +58,12 @@ private:
         std::array<std::uint32_t, 4096> bytes;
     };
 
-    static std::uint32_t GetMatch(const std::uint8_t* Source, std::uint32_t X, std::uint32_t SourceSize,
-                                  HashTable& Hash, std::uint32_t& Pos);
+    template <bool Far>
+    static std::uint32_t GetMatch(const std::uint8_t* Source, std::size_t X, std::size_t SourceSize, HashTable& Hash,
+                                  std::size_t& Pos);
+    template <bool Far>
+    static void CodeItem(const std::uint8_t* Source, std::size_t Size, HashTable& table, std::uint8_t* Dest,
+                         std::size_t& X, std::size_t& Y, std::uint32_t& Command);
 
     std::unique_ptr<HashTable> Hash;
 };
