@@ -12,7 +12,7 @@ using test::Hex;
 
 // Codes `input` from a buffer of exactly its size, so that AddressSanitizer catches any read past it.
 Bytes Code(TLZR& lzr, const Bytes& input) {
-    const std::unique_ptr<std::uint8_t[]> source(new std::uint8_t[input.size() + 1]);
+    const std::unique_ptr<std::uint8_t[]> source(new std::uint8_t[input.size()]);
     std::copy(input.begin(), input.end(), source.get());
     BufferArray dest{};
     const std::uint16_t n = lzr.Compression(source.get(), dest.data(), static_cast<std::uint32_t>(input.size()));
