@@ -62,8 +62,13 @@ inline std::uint32_t RunAt(const std::uint8_t* p, std::size_t left) {
     if (!Far && left < kMinRun) return 0;
     const std::uint64_t word = Load64(p);
     if (word != p[0] * 0x0101010101010101u || Load64(p + 8) != word) return 0;
+    // Long runs fill whole blocks of a flash image: 32 bytes a step against the run's word.
     const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(kMaxRun, left));
-    return 16 + compress_detail::CommonLength(p + 16, p + 15, limit - 16);
+    std::uint32_t n = 16;
+    while (n + 32 <= limit && ((Load64(p + n) ^ word) | (Load64(p + n + 8) ^ word) | (Load64(p + n + 16) ^ word) |
+                               (Load64(p + n + 24) ^ word)) == 0)
+        n += 32;
+    return n + compress_detail::CommonLength(p + n, p + n - 1, limit - n);
 }
 
 // Decodes the items of the control word Command (its 16 flags unused yet) from Source + Y into Dest + X,

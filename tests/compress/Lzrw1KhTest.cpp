@@ -149,6 +149,12 @@ Bytes ChannelRecords(std::size_t size) {
 TEST(Lzrw1Kh, CodesEveryBlockAsThePlainCoder) {
     std::vector<Bytes> sources{test::MixedBytes(kLzrBlockSize), test::RandomBytes(kLzrBlockSize),
                                ChannelRecords(kLzrBlockSize)};
+    // Runs around the lengths where the run test changes step, and beyond the longest run item.
+    Bytes runs;
+    for (const std::size_t length : {15, 16, 17, 47, 48, 49, 50, 79, 80, 81, 4094, 4095, 4096, 4111, 4112, 9000})
+        runs.insert(runs.end(), length, static_cast<std::uint8_t>(runs.size() % 3 == 0 ? 0xFF : length));
+    runs.resize(kLzrBlockSize, 0x20);
+    sources.push_back(runs);
     // Repeats from just within and just beyond the farthest offset.
     for (const std::size_t period : {4094, 4095, 4096, 4097}) {
         Bytes repeated = test::RandomBytes(period, static_cast<std::uint32_t>(period));
