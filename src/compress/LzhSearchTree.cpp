@@ -16,10 +16,22 @@ constexpr int NIL = N;  // empty tree link
 void LzhSearchTree::Init() {
     std::fill(std::begin(rson) + N + 1, std::end(rson), static_cast<std::int16_t>(NIL));
     std::fill(std::begin(dad), std::begin(dad) + N, static_cast<std::int16_t>(NIL));
+    repeated = 0;
 }
 
 LzhMatch LzhSearchTree::Insert(int r) {
     const std::uint8_t* key = &text_buf[r];
+    const int before = (r - 1) & (N - 1);
+    // Inside a long run of one byte every string equals the one before it. Such a string has one
+    // node (an equal string takes the other's place), which a walk from the root would reach
+    // wherever its path led: r takes its place at once, with the full-length match 1 byte back.
+    // The last insert found that before's string equals the one before it, so r's equals before's
+    // when the byte that r's string adds is the run's.
+    if (repeated == before + 1 && key[F - 1] == key[F - 2] && dad[before] != NIL) {
+        Replace(before, r);
+        repeated = static_cast<std::int16_t>(r + 1);
+        return {F, 0, key[0]};
+    }
     int p = N + 1 + key[0];
     rson[r] = lson[r] = NIL;
     // The best match so far in locals, and the side to go down chosen without a branch: the walk
@@ -32,6 +44,7 @@ LzhMatch LzhSearchTree::Insert(int r) {
         if (next == NIL) {
             *link = static_cast<std::int16_t>(r);
             dad[r] = static_cast<std::int16_t>(p);
+            repeated = 0;
             return best;
         }
         p = next;
@@ -52,14 +65,20 @@ LzhMatch LzhSearchTree::Insert(int r) {
             const int c = ((r - p) & (N - 1)) - 1;
             if (i > best.length) {
                 best.position = c;
-                if ((best.length = i) >= F) break;
+                if ((best.length = i) >= F) {
+                    Replace(p, r);
+                    repeated = static_cast<std::int16_t>(c == 0 ? r + 1 : 0);
+                    return best;
+                }
             } else if (i == best.length && c < best.position) {
                 best.position = c;  // of equally long matches the nearer one wins
             }
         }
         link = (right ? rson : lson) + p;
     }
-    // A full-length match: r takes p's place in the tree.
+}
+
+void LzhSearchTree::Replace(int p, int r) {
     dad[r] = dad[p];
     lson[r] = lson[p];
     rson[r] = rson[p];
@@ -70,7 +89,6 @@ LzhMatch LzhSearchTree::Insert(int r) {
     else
         lson[dad[p]] = static_cast<std::int16_t>(r);
     dad[p] = NIL;
-    return best;
 }
 
 void LzhSearchTree::Delete(int p) {

@@ -33,6 +33,8 @@ struct LzhSearchTree {
     std::int16_t lson[kRing + 1];
     std::int16_t dad[kRing + 1];
     std::int16_t rson[kRing + 257];  // kRing + 1 + c roots the tree of strings starting with byte c
+    // 1 + the position last inserted when its string equalled the one 1 byte before it, else 0.
+    std::int16_t repeated;
 
     // Empties every tree.
     void Init();
@@ -41,6 +43,8 @@ struct LzhSearchTree {
     LzhMatch Insert(int r);
     // Takes position p out of its tree; nothing when it is in none.
     void Delete(int p);
+    // Puts r in p's place, which p leaves.
+    void Replace(int p, int r);
     // Writes the ring byte at s and its mirror.
     void Put(int s, std::uint8_t c) {
         text_buf[s] = c;
