@@ -190,7 +190,8 @@ std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, 
     const std::size_t Size = SourceSize;
     // The item flags collect behind a marker bit: when it reaches bit 16 the control word is full.
     std::uint32_t Command = 1;
-    while (X < Size && Y <= Size) {
+    // A full control word goes out when the next item begins.
+    const auto beginItem = [&] {
         if (Command >= 0x10000) {
             Dest[Z] = static_cast<std::uint8_t>(Command >> 8);
             Dest[Z + 1] = static_cast<std::uint8_t>(Command);
@@ -198,10 +199,16 @@ std::uint16_t TLZR::Compression(const std::uint8_t* Source, std::uint8_t* Dest, 
             Y += 2;
             Command = 1;
         }
-        if (Size - X >= kFarRoom)
-            CodeItem<true>(Source, Size, table, Dest, X, Y, Command);
-        else
-            CodeItem<false>(Source, Size, table, Dest, X, Y, Command);
+    };
+    // X only grows, so the items far from the block's end all come first. A loop of their own keeps
+    // its values in registers, which the near items' tests would take.
+    while (Size - X >= kFarRoom && Y <= Size) {
+        beginItem();
+        CodeItem<true>(Source, Size, table, Dest, X, Y, Command);
+    }
+    while (X < Size && Y <= Size) {
+        beginItem();
+        CodeItem<false>(Source, Size, table, Dest, X, Y, Command);
     }
     // The flags after the last item are zero: the marker moves up to bit 16 and drops out.
     Command = Command == 1 ? 0 : Command << (17 - static_cast<int>(std::bit_width(Command)));
