@@ -55,8 +55,9 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
     return v;
 }
 
-// The length of the run of equal bytes at p, at most limit, when it is at least kMinRun; else 0.
-// Most positions start no run: one word shows that for them.
+// The length of the run of equal bytes at p, at most kMaxRun and the `left` bytes up to the block's
+// end, when it is at least kMinRun; else 0. Most positions start no run: one word shows that for
+// them.
 template <bool Far>
 inline std::uint32_t RunAt(const std::uint8_t* p, std::size_t left) {
     if (!Far && left < kMinRun) return 0;
