@@ -26,7 +26,9 @@ LzhMatch LzhSearchTree::Insert(int r) {
     // node (an equal string takes the other's place), which a walk from the root would reach
     // wherever its path led: r takes its place at once, with the full-length match 1 byte back.
     // The last insert found that before's string equals the one before it, so r's equals before's
-    // when the byte that r's string adds is the run's.
+    // when the byte that r's string adds is the run's. Between the two inserts only the position F
+    // bytes ahead of r leaves the ring, never before; the test that before is still in a tree only
+    // keeps a mistake there from corrupting the trees.
     if (repeated == before + 1 && key[F - 1] == key[F - 2] && dad[before] != NIL) {
         Replace(before, r);
         repeated = static_cast<std::int16_t>(r + 1);
