@@ -1,6 +1,7 @@
 #include "compress/Lzh.h"
 
 #include "compress/CodingQueue.h"
+#include "compress/LzhCodeTable.h"
 #include "compress/LzhFinderThreads.h"
 #include "compress/LzhSearchTree.h"
 #include "compress/LzhTokenBlock.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -18,9 +20,9 @@ namespace {
 constexpr int N = compress_detail::kRing;
 constexpr int F = compress_detail::kLookAhead;
 constexpr int THRESHOLD = compress_detail::kThreshold;
-constexpr int N_CHAR = 256 - THRESHOLD + F;  // 314 symbols
-constexpr int T = N_CHAR * 2 - 1;            // 627 tree nodes
-constexpr int R = T - 1;                     // the root
+constexpr int N_CHAR = compress_detail::kSymbols;  // 314
+constexpr int T = compress_detail::kNodes;         // 627
+constexpr int R = compress_detail::kRoot;
 constexpr unsigned MAX_FREQ = 0x8000;
 constexpr const char* kNoMemory = "LZH : Cannot get memory for dictionary tables";
 constexpr int kRun = 32768;  // the decoder's output goes to WriteProc in pieces of this size
@@ -60,15 +62,44 @@ constexpr PositionCode kPosition = MakePositionCode();
 static_assert(kPosition.p_code[1] == 0x20 && kPosition.p_code[11] == 0x88 && kPosition.p_code[24] == 0xC0 &&
               kPosition.p_code[47] == 0xEE && kPosition.p_code[63] == 0xFF);
 
+// A match nearer than 8 bytes is written from kRepeat bytes that repeat its period, at
+// kModulo[distance][k] = k % distance.
+constexpr int kRepeat = 7 + 8;
+constexpr std::array<std::array<std::uint8_t, kRepeat>, 8> kModulo = [] {
+    std::array<std::array<std::uint8_t, kRepeat>, 8> table{};
+    for (int distance = 1; distance < 8; ++distance)
+        for (int k = 0; k < kRepeat; ++k) table[distance][k] = static_cast<std::uint8_t>(k % distance);
+    return table;
+}();
+
+// The highest index l with freq[l] < k, given that freq[from - 1] < k and that the frequencies from
+// there on ascend to entries of 0xFFFF: four at a time. Every frequency below the root is under
+// 0x8000 and so is k. With a lane's top bit set, taking k from it cannot borrow from the next lane,
+// and the top bit stays set exactly when the lane's lower 15 bits are at least k; a lane of 0xFFFF
+// has its top bit set anyway. The first lane in memory is the lowest in the word.
+int LastBelow(const std::uint16_t* freq, int from, unsigned k) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t kTops = 0x8000800080008000u;
+    const std::uint64_t ks = k * 0x0001000100010001u;
+    for (int i = from;; i += 4) {
+        std::uint64_t lanes;
+        std::memcpy(&lanes, &freq[i], sizeof lanes);
+        if (const std::uint64_t reached = ((((lanes | kTops) - ks) | lanes) & kTops))
+            return i + std::countr_zero(reached) / 16 - 1;
+    }
+}
+
 }  // namespace
 
 // Every entry starts at 0 (see LzhSearchTree).
 struct TLZH::Tables {
     compress_detail::LzhSearchTree tree;
     // The coder's tables start on a cache line of their own (see TLZH::putlen).
-    alignas(64) std::uint16_t freq[T + 1];  // ascending over the nodes; freq[T] bounds the searches
+    // Ascending over the nodes; freq[T] and the three after it (0xFFFF) bound the searches.
+    alignas(64) std::uint16_t freq[T + 4];
     std::int16_t prnt[T + N_CHAR];
     std::int16_t son[T];
+    compress_detail::LzhCodeTable code;  // the decoder's
     alignas(64) std::uint8_t window[N + kRun + F + 7];  // the decoder's output; see LZHUnpack
 };
 
@@ -104,8 +135,9 @@ void TLZH::StartHuff() {
         son[j] = static_cast<std::int16_t>(i);
         prnt[i] = prnt[i + 1] = static_cast<std::int16_t>(j);
     }
-    freq[T] = 0xFFFF;
+    std::fill(freq + T, std::end(t->freq), 0xFFFF);
     prnt[R] = 0;
+    t->code.Reset();
 }
 
 void TLZH::reconst() {
@@ -135,6 +167,7 @@ void TLZH::reconst() {
         prnt[k] = static_cast<std::int16_t>(i);
         if (k < T) prnt[k + 1] = static_cast<std::int16_t>(i);
     }
+    t->code.Reset();
 }
 
 void TLZH::update(int c) {
@@ -146,11 +179,9 @@ void TLZH::update(int c) {
     do {
         const unsigned k = ++freq[c];
         if (k > freq[c + 1]) {
-            // The node moves to l, the highest node with a frequency below k. The frequencies above c
-            // are in ascending order (freq[T] is the bound). The hop is short almost always, so a
-            // scan beats a binary search.
-            int l = c + 1;
-            while (k > freq[l + 1]) ++l;
+            // The node moves to l, the highest node with a frequency below k. The hop is a few
+            // nodes long mostly, so a scan beats a binary search.
+            const int l = LastBelow(freq, c + 2, k);
             freq[c] = freq[l];
             freq[l] = static_cast<std::uint16_t>(k);
             const int i = son[c];
@@ -161,6 +192,7 @@ void TLZH::update(int c) {
             prnt[j] = static_cast<std::int16_t>(c);
             if (j < T) prnt[j + 1] = static_cast<std::int16_t>(c);
             son[c] = static_cast<std::int16_t>(j);
+            t->code.Exchanged(son, c, l);
             c = l;
         }
     } while ((c = prnt[c]) != 0);
@@ -242,9 +274,10 @@ unsigned TLZH::TakeBits(int n) {
 
 int TLZH::DecodeChar() {
     const std::int16_t* const son = t->son;
-    std::uint64_t bits = getbuf;
-    int used = 0;
-    int c = son[R];
+    const compress_detail::LzhCodeTable::Step step = t->code.Lookup(son, getbuf);
+    std::uint64_t bits = getbuf << step.bits;
+    int used = step.bits;
+    int c = son[step.position];
     while (c < T) {
         c = son[c + static_cast<int>(bits >> 63)];
         bits <<= 1;
@@ -421,12 +454,23 @@ std::int64_t TLZH::LZHUnpack(std::int64_t size, LzhReadProc& ReadProc, LzhWriteP
             const int distance = DecodePosition() + 1;
             const int j = c - 255 + THRESHOLD;
             const std::uint8_t* from = out - distance;
+            // The window has room for the up to 7 bytes that the last 8-byte move writes beyond the
+            // match.
             if (distance >= 8) {
-                // Each 8-byte move reads only bytes already written; the window has room for the
-                // up to 7 bytes that the last one writes beyond the match.
+                // Each move reads only bytes already written.
                 for (int k = 0; k < j; k += 8) std::memcpy(out + k, from + k, 8);
             } else {
-                for (int k = 0; k < j; ++k) out[k] = from[k];
+                // A nearer match repeats its first `distance` bytes (a run, mostly). They are laid out
+                // once, long enough to take any 8 bytes of the repeat from, so no move waits for the
+                // bytes the one before it wrote.
+                std::uint8_t repeat[kRepeat];
+                for (int k = 0; k < kRepeat; ++k) repeat[k] = from[kModulo[distance][k]];
+                const int step = 8 % distance;
+                for (int k = 0, phase = 0; k < j; k += 8) {
+                    std::memcpy(out + k, repeat + phase, 8);
+                    phase += step;
+                    if (phase >= distance) phase -= distance;
+                }
             }
             out += j;
             count += j;

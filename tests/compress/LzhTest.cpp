@@ -99,6 +99,51 @@ TEST(Lzh, RoundTripsStronglySkewedSymbols) {
     EXPECT_EQ(Unpack(Pack(input), static_cast<std::int64_t>(input.size())), input);
 }
 
+TEST(Lzh, RoundTripsRepeatsOfEveryShortPeriod) {
+    // Matches nearer than 8 bytes are written from a laid-out repeat of their period, those from 8
+    // bytes on by moves from the output itself: periods on both sides, each repeated for matches of
+    // every length up to 60 and then several in a row, between random bytes.
+    const Bytes noise = test::RandomBytes(4000);
+    for (std::size_t period = 1; period <= 9; ++period) {
+        SCOPED_TRACE(period);
+        Bytes input;
+        std::size_t from = 0;
+        for (std::size_t length = 3; length <= 200; length += length < 64 ? 1 : 61) {
+            input.insert(input.end(), noise.begin() + static_cast<std::ptrdiff_t>(from),
+                         noise.begin() + static_cast<std::ptrdiff_t>(from + period + 5));
+            for (std::size_t k = 0; k < length; ++k) {
+                const std::uint8_t repeated = input[input.size() - period];
+                input.push_back(repeated);
+            }
+            from = (from + 13) % (noise.size() - 20);
+        }
+        EXPECT_EQ(Unpack(Pack(input), static_cast<std::int64_t>(input.size())), input);
+    }
+}
+
+TEST(Lzh, RoundTripsSymbolsThatChangeFromPhaseToPhase) {
+    // Each phase draws shuffled literals from 24 symbols of its own, the commonest about 1000 times
+    // as often as the rarest: each change of alphabet reshapes the top of the code tree, and the tree
+    // rebuilds (about every 32000 symbols) give it a shape that swaps alone would not.
+    Bytes input;
+    std::uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int phase = 0; phase < 12; ++phase) {
+        std::vector<std::uint8_t> pool;
+        const std::uint8_t base = static_cast<std::uint8_t>(next());
+        for (int rank = 0; rank < 24; ++rank) {
+            const auto symbol = static_cast<std::uint8_t>(base + rank * 7);
+            pool.insert(pool.end(), static_cast<std::size_t>(4000 >> (rank * 10 / 24)), symbol);
+        }
+        for (std::size_t i = pool.size(); i > 1; --i) std::swap(pool[i - 1], pool[next() % i]);
+        input.insert(input.end(), pool.begin(), pool.end());
+    }
+    EXPECT_EQ(Unpack(Pack(input), static_cast<std::int64_t>(input.size())), input);
+}
+
 TEST(Lzh, CodesTheSameStreamWithTheCoderOnItsOwnThread) {
     // The coder's thread starts at the first block of tokens, at a block in the middle, or never.
     const Bytes text = test::Repeat("S\t1201\tSport Plus 3\t11778\tH\t27500\t2\t0x1c4\r\n", 9000);
