@@ -46,6 +46,8 @@ void TCommEventThread::Terminate() {
 
 void TCommEventThread::Rewait() { FWaiter->Wake(); }
 
+int TCommEventThread::DeviceGoneError() const { return FWaiter->GoneError(); }
+
 void TCommEventThread::Execute() {
     RaiseThreadPriorityOneStep();
     if (FDirect) return ExecuteDirect(*FDirect);

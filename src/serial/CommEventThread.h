@@ -77,6 +77,9 @@ public:
     // EventThread delivery: the wait in progress ends at once and the next one asks WaitLimit again.
     void Rewait();
 
+    // The system's error code for a kEvDeviceGone report, read while handling it.
+    int DeviceGoneError() const;
+
     // The number of event threads that have not yet left, over the whole process.
     static int LiveCount();
 

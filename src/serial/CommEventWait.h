@@ -26,6 +26,9 @@ public:
     virtual std::uint32_t Wait(std::chrono::milliseconds timeout) = 0;
     // Makes the wait in progress, or else the next one, return 0; once per call.
     virtual void Wake() = 0;
+    // The system's error code for the failure `Wait` reported as kEvDeviceGone (EIO for a hang-up,
+    // which has none of its own); read after that report, on the thread it was handed to.
+    virtual int GoneError() const = 0;
 };
 
 // Waits for `events` on `commHandle`. Raises ECommError ("Error accessing Communication port..")

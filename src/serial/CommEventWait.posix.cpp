@@ -50,6 +50,7 @@ public:
     }
 
     void Wake() override { FWake.SetEvent(); }
+    int GoneError() const override { return EIO; }
 
 private:
     const int FCommHandle;  // the duplicate, owned

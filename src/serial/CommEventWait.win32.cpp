@@ -34,9 +34,13 @@ DWORD CommMask(TCommEventTypes events) {
 // queued bytes being reported as EV_RXCHAR at once and a queue that cannot be read as the device
 // gone. Once Wine has missed a byte its wait tends to stay silent, and a lock-step transfer's next
 // byte comes within a millisecond of the last: looked for at a fixed interval, each byte would cost
-// that interval. An idle line costs a few looks and then one per kRecheck milliseconds. The port's close clears the event mask, which ends a pending wait; one that still
-// has not ended when the waiter goes keeps its record (a few bytes) for good rather than let the
-// system write into freed memory.
+// that interval. An idle line costs a few looks and then one per kRecheck milliseconds. The port's
+// close clears the event mask, which ends a pending wait; one that still has not ended when the
+// waiter goes keeps its record (a few bytes) for good rather than let the system write into freed
+// memory.
+//
+// Only the input queue tells that the device has gone: a wait that fails proves nothing about it
+// (see Pause), and the queue is looked at before every wait starts.
 class OverlappedWaiter final : public TCommEventWaiter {
 public:
     OverlappedWaiter(HANDLE duplicate, DWORD mask) : FCommHandle(duplicate), FMask(mask) {}
@@ -64,10 +68,13 @@ public:
             return rest <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(rest, slice));
         };
         if (FDeviceGone) {
-            if (WaitForSingleObject(AsHandle(FWake.Handle()), forever ? INFINITE : left(INFINITE - 1)) == WAIT_OBJECT_0)
-                FWake.ResetEvent();
+            Rest(forever ? INFINITE : left(INFINITE - 1));
             return 0;
         }
+        const auto failed = [&](DWORD error) -> std::uint32_t {
+            if (const DWORD pause = Pause(error)) Rest(left(pause));
+            return 0;
+        };
         if (!FPending) {
             if (const std::uint32_t input = Input()) return input;
             FPending = new PendingWait{};
@@ -77,7 +84,7 @@ public:
                 const DWORD error = GetLastError();
                 if (error != ERROR_IO_PENDING) {
                     delete std::exchange(FPending, nullptr);
-                    return Failed(error);
+                    return failed(error);
                 }
             }
         }
@@ -102,10 +109,13 @@ public:
         const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
         const DWORD events = FPending->events;
         delete std::exchange(FPending, nullptr);
-        return ok ? events & FMask : Failed(error);
+        if (!ok) return failed(error);
+        FFailures = 0;
+        return events & FMask;
     }
 
     void Wake() override { FWake.SetEvent(); }
+    int GoneError() const override { return static_cast<int>(FGoneError); }
 
 private:
     struct PendingWait {
@@ -120,29 +130,46 @@ private:
     bool Completed() const { return HasOverlappedIoCompleted(&FPending->overlapped); }
 
     // EV_RXCHAR when input is queued and watched for; kEvDeviceGone when the queue cannot be read
-    // (a pseudo-terminal whose other side closed: Wine's wait may never end for that); else 0. The
-    // one call that counts the queue also clears the line's error flags; evError then comes with the
-    // flags of what the line reported after this.
+    // (an adapter unplugged; a pseudo-terminal whose other side closed, for which Wine's wait may
+    // never end); else 0. The one call that counts the queue also clears the line's error flags;
+    // evError then comes with the flags of what the line reported after this.
     std::uint32_t Input() {
-        if (!(FMask & EV_RXCHAR)) return 0;
         COMSTAT status{};
         DWORD errors = 0;
-        if (!ClearCommError(FCommHandle, &errors, &status)) return Failed(GetLastError());
-        return status.cbInQue > 0 ? EV_RXCHAR : 0;
+        if (!ClearCommError(FCommHandle, &errors, &status)) {
+            FDeviceGone = true;
+            FGoneError = GetLastError();
+            return kEvDeviceGone;
+        }
+        return status.cbInQue > 0 ? FMask & EV_RXCHAR : 0;
     }
 
-    // A wait cut short by a change of the event mask is started again. A device without modem lines
-    // (a pseudo-terminal under Wine) refuses a wait that includes their events (ERROR_NOT_SUPPORTED):
+    // How long to rest before the next wait starts, after a wait that could not start or ended in
+    // failure with `error`. A wait cut short (Wine ends one so when input reaches a pseudo-terminal,
+    // and so does a change of the event mask) starts again at once. A device without modem lines (a
+    // pseudo-terminal under Wine) refuses a wait that includes their events (ERROR_NOT_SUPPORTED):
     // the wait goes on without them, as the POSIX port goes on when the modem calls are refused.
-    // Any other failure means the device is gone (a USB adapter unplugged), reported once.
-    std::uint32_t Failed(DWORD error) {
-        if (error == ERROR_OPERATION_ABORTED) return 0;
+    // Any other failure is no sign that the device has gone: on a loaded machine Wine has refused a
+    // wait (ERROR_INVALID_PARAMETER) started just after the last one ended. The rest, 1 ms at first,
+    // doubles while failures follow each other, up to kRecheck, so a wait that keeps failing cannot
+    // keep a processor busy.
+    DWORD Pause(DWORD error) {
         if (error == ERROR_NOT_SUPPORTED && (FMask & kModemLineEvents)) {
             FMask &= ~kModemLineEvents;
             if (SetCommMask(FCommHandle, FMask)) return 0;
         }
-        FDeviceGone = true;
-        return kEvDeviceGone;
+        if (error == ERROR_OPERATION_ABORTED) {
+            FFailures = 0;
+            return 0;
+        }
+        const DWORD pause = std::min<DWORD>(DWORD{1} << std::min(FFailures, 5), kRecheck);
+        ++FFailures;
+        return pause;
+    }
+
+    // Waits `milliseconds` unless woken first.
+    void Rest(DWORD milliseconds) {
+        if (WaitForSingleObject(AsHandle(FWake.Handle()), milliseconds) == WAIT_OBJECT_0) FWake.ResetEvent();
     }
 
     const HANDLE FCommHandle;  // the duplicate, owned
@@ -151,6 +178,8 @@ private:
     TSimpleEvent FDone;              // completion of the pending wait
     PendingWait* FPending = nullptr;  // the started wait until it has completed
     bool FDeviceGone = false;
+    DWORD FGoneError = ERROR_SUCCESS;
+    int FFailures = 0;  // failed waits since the last that did not fail
 };
 
 }  // namespace

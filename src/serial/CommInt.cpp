@@ -183,7 +183,7 @@ void TCustomComm::HandleCommEvent(TCommEventThread& sender, std::uint32_t eventM
         // The path that was opened: a vanished device no longer resolves to it.
         const std::string& path = FOpenedPath;
         const ECommError gone = MakeCommError(
-            "The serial device " + FDeviceName + (path == FDeviceName ? "" : " (" + path + ")") + " has gone away", EIO);
+            "The serial device " + FDeviceName + (path == FDeviceName ? "" : " (" + path + ")") + " has gone away", sender.DeviceGoneError());
         if (!OnDeviceGone) throw gone;
         auto call = OnDeviceGone;
         call(*this, gone);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One serial case of the Windows build: the transfer exports of CV3Dll.dll (through export-host.exe,
 # a plain C host with no message sink, or window-host.exe, whose second thread acts as the user of
-# the window) or cv3.exe, under Wine, against the Linux `cv3 emulate` on a pseudo-terminal. The
-# case's COM port is the link WINE_PREFIX.ports/comN (wine.sh), pointed at the emulator's terminal
+# the window) or cv3.exe, under Wine, against the Linux `cv3 emulate` on a pseudo-terminal; and the
+# port's event-thread wait (tests_serial_wait.exe) against a terminal that echoes. The case's COM
+# port is the link WINE_PREFIX.ports/comN (wine.sh), pointed at the emulator's terminal
 # only while the case runs; the case owns that port (a ctest resource lock in the shared prefix).
 # The window-* cases need a prefix with a display: gui.sh runs them, one after the other, in its own.
 #   serial.sh CASE     (environment: WINE_SH, WINE_PREFIX, WINDOWS_BIN, LINUX_BIN, SOURCE_DIR)
@@ -33,12 +34,10 @@ finish() {
 }
 trap finish EXIT
 
-# emulate MODE ARGS: starts `cv3 emulate MODE --memory memory.bin ARGS` and waits (10 s at most)
-# for the terminal it prints.
-emulate() {
-  local mode=$1
-  shift
-  "$LINUX_BIN/cv3" emulate "$mode" --memory memory.bin "$@" >emulator.out 2>emulator.err &
+# line PROGRAM ARGS: starts the program that holds the case's terminal and waits (10 s at most) for
+# the terminal it prints.
+line() {
+  "$@" >emulator.out 2>emulator.err &
   emulator_pid=$!
   for _ in $(seq 100); do
     [ -s emulator.out ] && break
@@ -46,6 +45,13 @@ emulate() {
   done
   head -n 1 emulator.out >pty
   [ -c "$(cat pty)" ] || fail "the emulator gave no terminal"
+}
+
+# emulate MODE ARGS: the terminal of `cv3 emulate MODE --memory memory.bin ARGS`.
+emulate() {
+  local mode=$1
+  shift
+  line "$LINUX_BIN/cv3" emulate "$mode" --memory memory.bin "$@"
 }
 
 # connect N: points COMN at the emulator's terminal, and checks that it does.
@@ -105,6 +111,13 @@ download_reference() {
 }
 
 case $case_name in
+refused-wait)
+  # The Windows port's event-thread wait on COM6, against a terminal that echoes every byte.
+  line "$LINUX_BIN/echo-terminal"
+  connect 6
+  "$WINE_SH" run "$WINE_PREFIX" "Z:$WINDOWS_BIN/tests_serial_wait.exe" >host.out 2>host.err ||
+    fail "the test program failed: $(tr -d '\r' <host.out | grep -E 'Failure|Expected|Which is|Value of|FAILED' | tr '\n' '|')"
+  ;;
 upload)
   # A whole upload through UploadData on COM1 at 115200 bit/s, in which one byte of the first flash
   # block is lost and the receiver later stalls past the PC's 10 s time-out: each costs one retry,
