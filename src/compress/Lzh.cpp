@@ -170,6 +170,7 @@ void TLZH::reconst() {
     t->code.Reset();
 }
 
+template <bool Decoding>
 void TLZH::update(int c) {
     std::uint16_t* const freq = t->freq;
     std::int16_t* const prnt = t->prnt;
@@ -192,7 +193,7 @@ void TLZH::update(int c) {
             prnt[j] = static_cast<std::int16_t>(c);
             if (j < T) prnt[j + 1] = static_cast<std::int16_t>(c);
             son[c] = static_cast<std::int16_t>(j);
-            t->code.Exchanged(son, c, l);
+            if constexpr (Decoding) t->code.Exchanged(son, c, l);
             c = l;
         }
     } while ((c = prnt[c]) != 0);
@@ -221,7 +222,7 @@ void TLZH::EncodeChar(int c) {
         ++len;
     } while ((k = prnt[k]) != R);
     Putcode(len, code);
-    update(c);
+    update<false>(c);
 }
 
 void TLZH::EncodePosition(unsigned c) {
@@ -286,7 +287,7 @@ int TLZH::DecodeChar() {
     getbuf = bits;
     getlen -= used;
     c -= T;
-    update(c);
+    update<true>(c);
     return c;
 }
 

@@ -143,6 +143,9 @@ private:
     void InitLZH();
     void EndLZH();
     void StartHuff();
+    // Counts symbol c once more and keeps the tree in order; the decoder's table follows the swaps
+    // (Decoding), which the coder does not pay for.
+    template <bool Decoding>
     void update(int c);
     void reconst();
     // The Huffman coder: codes a block of the match finder's tokens into the block's bytes.
