@@ -16,11 +16,7 @@ void LzhCodeTable::Mend(const std::int16_t* son, int c, int l) {
     if (!built_) return;
     // What now hangs below c was below l and the reverse: it is forgotten as a whole, then entered
     // again below whichever of the two the table reads.
-    for (const int p : {c, l})
-        if (const int first = son[p]; first < kNodes) {
-            Forget(son, first);
-            Forget(son, first + 1);
-        }
+    for (const int p : {c, l}) ForgetBelow(son, p);
     for (const int p : {c, l})
         if (depth_[p]) Fill(son, p, depth_[p] - 1, prefix_[p]);
 }
@@ -48,6 +44,10 @@ void LzhCodeTable::Forget(const std::int16_t* son, int p) {
     // The positions the table reads are closed upwards: below one it does not read, it reads none.
     if (!depth_[p]) return;
     depth_[p] = 0;
+    ForgetBelow(son, p);
+}
+
+void LzhCodeTable::ForgetBelow(const std::int16_t* son, int p) {
     if (const int first = son[p]; first < kNodes) {
         Forget(son, first);
         Forget(son, first + 1);

@@ -56,6 +56,8 @@ private:
     void Fill(const std::int16_t* son, int p, int depth, unsigned prefix);
     // Drops p and what lies below it from the positions the table reads.
     void Forget(const std::int16_t* son, int p);
+    // The same for what lies below p, not p itself.
+    void ForgetBelow(const std::int16_t* son, int p);
 
     std::uint16_t entries_[1 << kBits] = {};  // position | bits << kPositionBits
     // For every position whose son the table reads (those less than kBits deep): 1 + its depth, and
