@@ -123,7 +123,7 @@ void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.note; }
 
 const std::string kConversionError = "<conversion error>";
 
-const std::string kMenu =
+const std::string kMenuValues =
     "1\t2\t3\t4\t-130\t-1\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t26\t12\t24\t36\t1\t-2\t18\t"
     "-1234\t-1\t11778\t27500\t22000\t-5\t0\t0\t3\t1\t2\t1\t1\t1\t512\t650\t8190\t7";
 
@@ -191,7 +191,7 @@ const RecordCase kRecordCases[] = {
     {"empty line: a scrambled radio service named 0", "[SERVICE]", "", "A\t0\t0\t0\t0\t0\t0\tFALSE\tFALSE\tTRUE\t0\t0\t0\t0"},
     {"bad pid", "[SERVICE]", "V\t1\t2\tvideo\t4\t5\t1\tFALSE\tFALSE\tFALSE\t0\t0\tN\t0", kConversionError},
     // Menu
-    {"menu as written", "[MENU]", kMenu, kMenu},
+    {"menu as written", "[MENU]", kMenuValues, kMenuValues},
     {"menu keeps 8 and 16 bits", "[MENU]", "257\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\t20\t21\t22\t23\t24\t65535\t26\t32768\t28\t29\t30\t31\t32\t33\t34\t35\t36\t37\t38\t39\t40\t41\t42\t43\t65537",
      "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\t20\t21\t22\t23\t24\t-1\t26\t-32768\t28\t29\t30\t31\t32\t33\t34\t35\t36\t37\t38\t39\t40\t41\t42\t43\t1"},
 };
@@ -242,20 +242,20 @@ TEST(ReadRecord, CountsAreKeptPerTable) {
 }
 
 TEST(ReadRecord, MenuStopsAtTheFirstBadFieldAndKeepsTheRest) {
-    const auto model = ReadTnf(TnfText("[MENU]\r\n" + kMenu + "\r\n[MENU]\r\n9\t9\t9\t9\tbad\t9\r\n"));
-    EXPECT_EQ(WrittenRecord(*model, "[MENU]"), "9\t9\t9\t9" + kMenu.substr(kMenu.find("\t-130")));
+    const auto model = ReadTnf(TnfText("[MENU]\r\n" + kMenuValues + "\r\n[MENU]\r\n9\t9\t9\t9\tbad\t9\r\n"));
+    EXPECT_EQ(WrittenRecord(*model, "[MENU]"), "9\t9\t9\t9" + kMenuValues.substr(kMenuValues.find("\t-130")));
 }
 
 TEST(ReadRecord, EmptyMenuLineZeroesTheFixedFieldsAndKeepsTheFakeServiceId) {
-    const auto model = ReadTnf(TnfText("[MENU]\r\n" + kMenu + "\r\n[MENU]\r\n\r\n"));
+    const auto model = ReadTnf(TnfText("[MENU]\r\n" + kMenuValues + "\r\n[MENU]\r\n\r\n"));
     std::string zeros;
     for (int i = 0; i < 43; ++i) zeros += "0\t";
     EXPECT_EQ(WrittenRecord(*model, "[MENU]"), zeros + "7");
 }
 
 TEST(ReadRecord, LaterMenuAndAntennaLinesReplaceEarlierOnes) {
-    const auto model = ReadTnf(TnfText("[MENU]\r\n" + kMenu + "\r\n[ANTENNA]\r\n1\t9750\t0\t0\t0\t0\t0\t0\tLong name here\r\n"
-                                       "1\t10600\t0\t0\t0\t0\t0\t0\tShort\r\n[MENU]\r\n" + kMenu + "\r\n"));
+    const auto model = ReadTnf(TnfText("[MENU]\r\n" + kMenuValues + "\r\n[ANTENNA]\r\n1\t9750\t0\t0\t0\t0\t0\t0\tLong name here\r\n"
+                                       "1\t10600\t0\t0\t0\t0\t0\t0\tShort\r\n[MENU]\r\n" + kMenuValues + "\r\n"));
     EXPECT_EQ(model->antennas[1].dwLNBFreq, 10600u);
     // The later name ends with a NUL; the bytes behind it are the earlier name's.
     EXPECT_EQ(model->antennas[1].name(), "Short");
@@ -264,7 +264,7 @@ TEST(ReadRecord, LaterMenuAndAntennaLinesReplaceEarlierOnes) {
 }
 
 TEST(ReadRecord, TheNotCarriedFieldsStayZero) {
-    const auto model = ReadTnf(TnfText("[MENU]\r\n" + kMenu + "\r\n[SERVICE]\r\nV\t1\t2\t3\t4\t5\t1\tTRUE\tTRUE\tTRUE\t0\t0\tN\t0\r\n"));
+    const auto model = ReadTnf(TnfText("[MENU]\r\n" + kMenuValues + "\r\n[SERVICE]\r\nV\t1\t2\t3\t4\t5\t1\tTRUE\tTRUE\tTRUE\t0\t0\tN\t0\r\n"));
     EXPECT_EQ(model->menu.nUpgAntennaId, 0);
     EXPECT_EQ(model->menu.nUpgFrequency, 0u);
     EXPECT_EQ(model->menu.wMenuDataVersion, 0);

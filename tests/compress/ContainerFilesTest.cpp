@@ -18,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> NamesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 TEST(ContainerFiles, NonRegularInputsAndOutputsGiveAClearErrorOrTheSoundResult) {
     test::TempDir dir;
     const std::string tnf = test::ExamplePath("small.tnf").string();
@@ -66,7 +60,7 @@ TEST(ContainerFiles, NonRegularInputsAndOutputsGiveAClearErrorOrTheSoundResult) 
     }
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_TRUE(fs::is_directory(dir / "directory"));
-    EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"fifo", "directory", "packed.v3", "giant"}));
+    EXPECT_EQ(test::NamesIn(dir.path()), (std::set<std::string>{"fifo", "directory", "packed.v3", "giant"}));
 }
 
 // The output is the stream itself: the result line goes to stderr.
@@ -92,7 +86,7 @@ TEST(ContainerFiles, AFileSizeLimitIsAnErrorWithItsMessage) {
                                      (dir / "big.v3").string()});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("Error writing to output file : " + (dir / "big.v3").string()), std::string::npos) << r.err;
-    EXPECT_TRUE(NamesIn(dir.path()).empty());
+    EXPECT_TRUE(test::NamesIn(dir.path()).empty());
 }
 
 // The three images are a set: when the last cannot be written, the earlier two stay as they were.
@@ -108,7 +102,7 @@ TEST(ContainerFiles, AnImageSetThatFailsHalfWayLeavesTheEarlierSetWhole) {
     EXPECT_NE(r.err.find("tovix.cfg: not a regular file"), std::string::npos) << r.err;
     EXPECT_EQ(test::ReadText(dir / "Config.raw"), "earlier config");
     EXPECT_EQ(test::ReadText(dir / "Service.raw"), "earlier service");
-    EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"Config.raw", "Service.raw", "tovix.cfg"}));
+    EXPECT_EQ(test::NamesIn(dir.path()), (std::set<std::string>{"Config.raw", "Service.raw", "tovix.cfg"}));
 }
 
 }  // namespace

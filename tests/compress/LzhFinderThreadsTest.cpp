@@ -15,8 +15,8 @@ namespace {
 using compress_detail::LzhFinderThreads;
 using test::Bytes;
 
-constexpr std::size_t N = compress_detail::kRing;
-constexpr std::size_t F = compress_detail::kLookAhead;
+constexpr std::size_t kRingSize = compress_detail::kRing;
+constexpr std::size_t kAheadSize = compress_detail::kLookAhead;
 constexpr std::size_t C = LzhFinderThreads::kChunk;
 
 struct Packed {
@@ -87,7 +87,7 @@ Bytes TwoLetters(std::size_t size) {
 
 // A first chunk unlike the rest: text, then random bytes, then runs.
 Bytes Shifting(std::size_t size) {
-    Bytes bytes = ChannelLines(C + F);
+    Bytes bytes = ChannelLines(C + kAheadSize);
     const Bytes noise = test::RandomBytes(3 * C, 4);
     bytes.insert(bytes.end(), noise.begin(), noise.end());
     const Bytes runs = FlashLike(size);
@@ -97,12 +97,14 @@ Bytes Shifting(std::size_t size) {
 }
 
 TEST(LzhFinderThreads, CodeTheStreamOneFinderCodes) {
-    // With FinderThreadsFrom 0 the finders take over at the first token, after F bytes: chunks
-    // start there. kChunks chunks fill every slot; more reuse them.
-    const std::size_t sizes[] = {0,         1,         2,         F - 1,     F,     F + 1,
-                                 N - F,     N,         N + 1,     F + C - 1, F + C, F + C + 1,
-                                 F + LzhFinderThreads::kChunks * C, F + 7 * C + 13};
-    const std::size_t largest = F + 7 * C + 13;
+    // With FinderThreadsFrom 0 the finders take over at the first token, after the look-ahead's
+    // bytes: chunks start there. kChunks chunks fill every slot; more reuse them.
+    constexpr std::size_t A = kAheadSize;
+    constexpr std::size_t R = kRingSize;
+    const std::size_t sizes[] = {0,     1,     2,         A - 1,     A,     A + 1,     R - A,
+                                 R,     R + 1, A + C - 1, A + C,     A + C + 1,
+                                 A + LzhFinderThreads::kChunks * C, A + 7 * C + 13};
+    const std::size_t largest = A + 7 * C + 13;
     const struct {
         const char* name;
         Bytes bytes;
@@ -129,7 +131,7 @@ TEST(LzhFinderThreads, CodeTheStreamOneFinderCodes) {
                 EXPECT_EQ(split.count, static_cast<std::int64_t>(size));
                 EXPECT_FALSE(split.otherThread);
                 // They take over only where input is left after `from` bytes.
-                const bool takeOver = size > std::max<std::size_t>(F, static_cast<std::size_t>(mode.from));
+                const bool takeOver = size > std::max<std::size_t>(kAheadSize, static_cast<std::size_t>(mode.from));
                 if (takeOver) {
                     EXPECT_EQ(split.threadsUsed, std::min(mode.threads, LzhFinderThreads::kMaxThreads));
                 }
@@ -148,9 +150,10 @@ TEST(LzhFinderThreads, CodeTheSameStreamForEveryEndOfTheInput) {
     // The matches of the look-ahead's last positions count where a token ends among them: every
     // input length that ends in the first chunk's first bytes or around its end.
     std::vector<std::size_t> sizes;
-    for (std::size_t size = 1; size <= 3 * F; ++size) sizes.push_back(size);
-    for (std::size_t size = C; size <= C + 2 * F + 1; ++size) sizes.push_back(size);
-    const Bytes contents[] = {ChannelLines(C + 2 * F + 1), test::Periodic(3, C + 2 * F + 1), TwoLetters(C + 2 * F + 1)};
+    for (std::size_t size = 1; size <= 3 * kAheadSize; ++size) sizes.push_back(size);
+    for (std::size_t size = C; size <= C + 2 * kAheadSize + 1; ++size) sizes.push_back(size);
+    const Bytes contents[] = {ChannelLines(C + 2 * kAheadSize + 1), test::Periodic(3, C + 2 * kAheadSize + 1),
+                              TwoLetters(C + 2 * kAheadSize + 1)};
     for (const Bytes& content : contents) {
         for (const std::size_t size : sizes) {
             SCOPED_TRACE(size);
@@ -200,9 +203,9 @@ TEST(LzhFinderThreads, AFailingCallbackStopsThemAndPassesThrough) {
 
 TEST(LzhFinderPlan, BalancesTheFirstBytesAndKnowsWhenOneThreadIsAsFast) {
     compress_detail::LzhSearchTree tree{};
-    const auto fill = [&](const Bytes& bytes) { std::copy(bytes.begin(), bytes.begin() + N, tree.text_buf); };
+    const auto fill = [&](const Bytes& bytes) { std::copy(bytes.begin(), bytes.begin() + kRingSize, tree.text_buf); };
     // A ring of random bytes splits evenly.
-    fill(test::RandomBytes(N));
+    fill(test::RandomBytes(kRingSize));
     compress_detail::LzhFinderPlan plan = compress_detail::PlanFinders(tree, 0, 4);
     EXPECT_GE(plan.threads, 2);
     int share[4] = {};
@@ -214,10 +217,10 @@ TEST(LzhFinderPlan, BalancesTheFirstBytesAndKnowsWhenOneThreadIsAsFast) {
     // Asked for a number, it gives that many.
     EXPECT_EQ(compress_detail::PlanFinders(tree, 3, 4).threads, 3);
     // One byte value everywhere: one thread would do all the work.
-    fill(Bytes(N, 0xFF));
+    fill(Bytes(kRingSize, 0xFF));
     EXPECT_EQ(compress_detail::PlanFinders(tree, 0, 4).threads, 0);
     // No hardware to spare.
-    fill(test::RandomBytes(N));
+    fill(test::RandomBytes(kRingSize));
     EXPECT_EQ(compress_detail::PlanFinders(tree, 0, 1).threads, 0);
 }
 

@@ -35,12 +35,6 @@ std::vector<std::uint8_t> LargeInput() {
     return bytes;
 }
 
-std::set<std::string> NamesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 bool UnnamedFilesIn(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
     if (fd < 0) return false;
@@ -89,7 +83,7 @@ TEST(PackKill, ASignalAtAnyMomentLeavesNoLitterAndTheEarlierOutputIntact) {
             } else {
                 EXPECT_FALSE(replacing) << "the earlier output is gone";
             }
-            EXPECT_EQ(NamesIn(dir.path()), expected) << "exit " << r.exitCode << ": " << r.err;
+            EXPECT_EQ(test::NamesIn(dir.path()), expected) << "exit " << r.exitCode << ": " << r.err;
             fs::remove(dir / "out.v3");
         }
     }

@@ -32,7 +32,7 @@ struct Built {
     std::size_t Flag(std::size_t offset) const { return ctl(20) + offset; }
 };
 
-Built Build(const ChannelModel& model, int flash) {
+Built BuildImages(const ChannelModel& model, int flash) {
     RecordingMessageSink sink;
     ScopedMessageSink guard(sink);
     Built b{MakeServiceConfigRawData(model, SetupDefineValue(static_cast<std::uint8_t>(flash))),
@@ -53,7 +53,7 @@ TEST(ImageServiceConfig, EmptyTablesGiveACompleteImageInEveryVariant) {
     const auto model = MakeChannelModel();
     for (const int flash : kFlashVariants) {
         SCOPED_TRACE("flash variant " + std::to_string(flash));
-        const Built b = Build(*model, flash);
+        const Built b = BuildImages(*model, flash);
         const Image& image = b.image();
         EXPECT_TRUE(b.warnings.empty());
         for (std::uint32_t blk = 0; blk <= b.d.SRV_BLK_NUM; ++blk) {  // service blocks and etc block
@@ -85,7 +85,7 @@ TEST(ImageServiceConfig, BlockFullMarksOnlyCompletelyFilledBlocks) {
         SCOPED_TRACE("flash " + std::to_string(c.flash) + ", services " + std::to_string(c.services));
         auto model = MakeChannelModel();
         for (int i = 0; i < c.services; ++i) test::AddService(*model, false, 1);
-        const Built b = Build(*model, c.flash);
+        const Built b = BuildImages(*model, c.flash);
         EXPECT_EQ(Image(b.image().begin() + b.Flag(0), b.image().begin() + b.Flag(c.blkFull.size())), c.blkFull);
         // The code of the last slot in use is 10, of the next one 01.
         const auto record = std::span(b.image()).subspan(b.Flag(0), b.d.flagRecord.size);
@@ -113,7 +113,7 @@ TEST(ImageServiceConfig, EntriesBeyondTheLimitAreLeftOutWithOneWarning) {
         SCOPED_TRACE("flash " + std::to_string(c.flash) + ", services " + std::to_string(c.services));
         auto model = MakeChannelModel();
         for (int i = 0; i < c.services; ++i) test::AddService(*model, i % 2 == 1, 1, "s" + std::to_string(i));
-        const Built b = Build(*model, c.flash);
+        const Built b = BuildImages(*model, c.flash);
         EXPECT_EQ(b.result.wTVNum + b.result.wRadioNum, c.written);
         EXPECT_EQ(b.result.servicesExcluded, c.warned);
         EXPECT_EQ(b.warnings, c.warned ? std::vector<std::string>{kServicesOverWarning} : std::vector<std::string>{});
@@ -128,7 +128,7 @@ TEST(ImageServiceConfig, TVServicesTakeTheFirstSlotsThenRadioInTableOrder) {
     auto model = MakeChannelModel();
     const bool radio[] = {true, false, true, false, false, true};
     for (int i = 0; i < 6; ++i) test::AddService(*model, radio[i], 1).wServiceId = static_cast<std::uint16_t>(i);
-    const Built b = Build(*model, 0);
+    const Built b = BuildImages(*model, 0);
     const std::uint16_t slotIds[] = {1, 3, 4, 0, 2, 5};
     for (std::uint32_t s = 0; s < 6; ++s) EXPECT_EQ(GetWordBE(b.image(), b.d.SlotOffset(s)), slotIds[s]) << s;
     EXPECT_EQ(b.result.wTVNum, 3);
@@ -173,7 +173,7 @@ TEST(ImageServiceConfig, SecondListSectionsHoldTheServicesWithFlagZero) {
         auto model = MakeChannelModel();
         for (const std::uint16_t flag : {7, 0, 5, 0}) test::AddService(*model, false, flag);
         test::AddService(*model, true, 0);  // the radio list counts its own section from its start
-        const Built b = Build(*model, c.flash);
+        const Built b = BuildImages(*model, c.flash);
         for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(b.TVEntry(c.entries[k]), b.Slot(k)) << k;
         if (c.entries[1] != 1) {
             EXPECT_EQ(b.TVEntry(1), 0u);
@@ -202,7 +202,7 @@ TEST(ImageServiceConfig, ServicesWithoutAListEntryAreLeftOut) {
         for (int i = 0; i < c.flagged; ++i) test::AddService(*model, false, 9);
         for (int i = 0; i < c.unflagged; ++i) test::AddService(*model, false, 0);
         test::AddService(*model, true, 3);  // the radio list is placed all the same
-        const Built b = Build(*model, c.flash);
+        const Built b = BuildImages(*model, c.flash);
         const bool dropped = c.written < c.flagged + c.unflagged;
         EXPECT_EQ(b.result.wTVNum, c.written);
         EXPECT_EQ(b.result.wRadioNum, 1);
@@ -232,7 +232,7 @@ TEST(ImageServiceConfig, NamesKeepOneCharacterLessThanTheirFieldAndTheStrideKeep
         auto model = MakeChannelModel();
         test::AddService(*model, false, 1, std::string(40, 'N'));
         test::AddService(*model, false, 1, std::string(c.width - 1, 'M'));
-        const Built b = Build(*model, c.flash);
+        const Built b = BuildImages(*model, c.flash);
         for (std::uint32_t s = 0; s < 2; ++s) {
             const auto at = b.image().begin() + b.d.SlotOffset(s) + 28;
             EXPECT_EQ(std::string(at, at + static_cast<std::ptrdiff_t>(c.width)),
@@ -278,7 +278,7 @@ TEST(ImageServiceConfig, OneServiceAndOneTSLandFieldByFieldAndLeaveTheFillAlone)
                           {6, 0x10, 0xAE, 0}, {7, 0x10, 0xAE, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE("flash " + std::to_string(c.flash));
-        const Built b = Build(*model, c.flash);
+        const Built b = BuildImages(*model, c.flash);
         const Image& image = b.image();
         const TDefineValues& d = b.d;
         const std::uint32_t etc = d.ETC_BLK_OFFSET;

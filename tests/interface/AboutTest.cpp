@@ -12,8 +12,6 @@
 namespace cv3::test {
 namespace {
 
-const std::string kAboutText = std::string("CV3 DLL ") + CV3_VERSION + "\n";
-
 // DISPLAY for the life of the guard (unset when null); this program runs without one otherwise.
 class ScopedDisplay {
 public:
@@ -24,7 +22,7 @@ public:
 };
 
 TEST(About, WithoutADisplayTheTextIsPrintedAndGuiFailsClearly) {
-    EXPECT_EQ(RunCv3({"about"}).out, kAboutText);
+    EXPECT_EQ(RunCv3({"about"}).out, AboutText());
 
     // No display named, and one whose server does not answer (FLTK alone would end the process).
     for (const char* display : {static_cast<const char*>(nullptr), ":31999"}) {
@@ -38,7 +36,7 @@ TEST(About, WithoutADisplayTheTextIsPrintedAndGuiFailsClearly) {
         const CommandResult host = Cv3Process(BuiltProgram{"cv3-test-host"}, {"about"}).Wait();
         EXPECT_EQ(host.exitCode, 0);
         EXPECT_EQ(host.out, "2\n");
-        EXPECT_EQ(host.err, kAboutText);
+        EXPECT_EQ(host.err, AboutText());
     }
 }
 

@@ -17,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kAboutText = std::string("CV3 DLL ") + CV3_VERSION + "\n";
-
 // A display is named, but no X server answers there: enough to make a process look for its windows.
 class ScopedDeadDisplay {
 public:
@@ -40,7 +38,7 @@ TEST(WindowModule, AHostWithoutADisplayMapsNoWindowLibrary) {
     const CommandResult host = Cv3Process(BuiltProgram{"cv3-test-host"}, {"maps", "about"}).Wait();
     EXPECT_EQ(host.exitCode, 0);
     EXPECT_EQ(host.out, "2\n");
-    EXPECT_EQ(host.err, kAboutText);
+    EXPECT_EQ(host.err, AboutText());
 }
 
 TEST(WindowModule, Cv3WithoutGuiMapsNoWindowLibraryEvenWithADisplayNamed) {
@@ -85,7 +83,7 @@ TEST(WindowModule, AMissingOrBrokenModuleIsNamedAndTheRoadStaysHeadless) {
         EXPECT_EQ(host.exitCode, 0);
         EXPECT_EQ(host.out, "2\n");
         EXPECT_NE(host.err.find("CV3Dll: note: " + c.reason), std::string::npos) << host.err;
-        EXPECT_NE(host.err.find(kAboutText), std::string::npos) << host.err;
+        EXPECT_NE(host.err.find(AboutText()), std::string::npos) << host.err;
     }
 }
 

@@ -49,6 +49,14 @@ void WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     WriteText(file, std::string(bytes.begin(), bytes.end()));
 }
 
+std::set<std::string> NamesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string AboutText() { return std::string("CV3 DLL ") + CV3_VERSION + "\n"; }
+
 fs::path ExamplePath(const std::string& name) { return fs::path(CV3_SOURCE_DIR) / "examples" / name; }
 
 }  // namespace cv3::test

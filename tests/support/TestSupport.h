@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ std::string ReadText(const std::filesystem::path& file);
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file);
 void WriteText(const std::filesystem::path& file, const std::string& text);
 void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+
+// The names of the entries in `dir`.
+std::set<std::string> NamesIn(const std::filesystem::path& dir);
+
+// What the library's About export and `cv3 about` print.
+std::string AboutText();
 
 // The bundled example channel lists.
 std::filesystem::path ExamplePath(const std::string& name);

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace cv3::cli {
+namespace cv3::cli::about_command {
 namespace {
 
 struct AboutOptions {
@@ -31,4 +31,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(90, "about", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::about_command

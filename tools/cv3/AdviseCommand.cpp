@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace cv3::cli {
+namespace cv3::cli::advise_command {
 namespace {
 
 struct AdviseOptions {
@@ -33,4 +33,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(62, "advise", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::advise_command

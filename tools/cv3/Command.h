@@ -1,11 +1,12 @@
 // How cv3's subcommands plug into the tool, and the conventions they share.
 //
-// Each subcommand lives in its own file and registers itself with a static `Registrar`; main() adds
+// Each subcommand lives in its own file, its own names in the namespace cv3::cli::<name>_command (the
+// tool's files compile as one unit), and registers itself with a static `Registrar`; main() adds
 // them in order, and of those registered by name only the ones the command line may need: setting up
-// every subcommand's options is most of cv3's start-up. A subcommand reports failure by throwing (`Failure` or any std::exception): main()
-// prints "cv3: error: <message>" (for a `FileFailure`, "cv3: FILE: <message>") and exits 1. A usage
-// error prints "cv3: <message>" and exits 2. Reports go to stdout; errors, warnings and progress go
-// to stderr.
+// every subcommand's options is most of cv3's start-up. A subcommand reports failure by throwing
+// (`Failure` or any std::exception): main() prints "cv3: error: <message>" (for a `FileFailure`,
+// "cv3: FILE: <message>") and exits 1. A usage error prints "cv3: <message>" and exits 2. Reports go
+// to stdout; errors, warnings and progress go to stderr.
 #pragma once
 
 #include <CLI/CLI.hpp>

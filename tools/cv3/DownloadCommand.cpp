@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-namespace cv3::cli {
+namespace cv3::cli::download_command {
 namespace {
 
 struct Options {
@@ -40,4 +40,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(72, "download", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::download_command

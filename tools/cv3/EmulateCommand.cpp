@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace cv3::cli {
+namespace cv3::cli::emulate_command {
 namespace {
 
 struct Options {
@@ -93,4 +93,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(80, "emulate", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::emulate_command

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-namespace cv3::cli {
+namespace cv3::cli::images_command {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,4 +86,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(20, "images", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::images_command

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace cv3::cli {
+namespace cv3::cli::pack_command {
 namespace {
 
 struct PackOptions {
@@ -44,4 +44,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(60, "pack", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::pack_command

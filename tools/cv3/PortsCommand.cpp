@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace cv3::cli {
+namespace cv3::cli::ports_command {
 namespace {
 
 struct Options {
@@ -52,4 +52,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(70, "ports", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::ports_command

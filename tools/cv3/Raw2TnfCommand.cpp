@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace cv3::cli {
+namespace cv3::cli::raw2tnf_command {
 namespace {
 
 // The counts the image reader clamps to the channel list's tables, as its notes word them.
@@ -75,4 +75,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(40, "raw2tnf", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::raw2tnf_command

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-namespace cv3::cli {
+namespace cv3::cli::raw_command {
 namespace {
 
 struct CheckOptions {
@@ -157,4 +157,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(41, "raw", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::raw_command

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace cv3::cli {
+namespace cv3::cli::tdf_command {
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,4 +92,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(50, "tdf", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::tdf_command

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-namespace cv3::cli {
+namespace cv3::cli::tnf2tdf_command {
 namespace {
 
 void Run(const ConversionOptions& o) {
@@ -64,4 +64,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(30, "tnf2tdf", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::tnf2tdf_command

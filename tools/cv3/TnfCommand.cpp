@@ -11,7 +11,7 @@
 #include "JsonText.h"
 #include "channel/TnfWriter.h"
 
-namespace cv3::cli {
+namespace cv3::cli::tnf_command {
 namespace {
 
 void PrintSummary(const ChannelModel& model) {
@@ -110,4 +110,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(10, "tnf", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::tnf_command

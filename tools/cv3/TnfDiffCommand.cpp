@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace cv3::cli {
+namespace cv3::cli::tnf_diff_command {
 namespace {
 
 struct DiffOptions {
@@ -146,4 +146,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(11, "tnf", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::tnf_diff_command

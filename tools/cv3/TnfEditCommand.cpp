@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace cv3::cli {
+namespace cv3::cli::tnf_edit_command {
 namespace {
 
 struct EditOptions {
@@ -261,4 +261,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(13, "tnf", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::tnf_edit_command

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace cv3::cli {
+namespace cv3::cli::tnf_list_command {
 namespace {
 
 struct ListOptions {
@@ -174,4 +174,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(12, "tnf", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::tnf_list_command

@@ -2,7 +2,7 @@
 // arguments and fails at once, saying so.
 #include "Command.h"
 
-namespace cv3::cli {
+namespace cv3::cli::unavailable_command {
 namespace {
 
 void Setup(CLI::App& tool) {
@@ -16,4 +16,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(80, Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::unavailable_command

@@ -5,7 +5,7 @@
 #include "compress/Lzrw1.h"
 
 
-namespace cv3::cli {
+namespace cv3::cli::unpack_command {
 namespace {
 
 struct UnpackOptions {
@@ -31,4 +31,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(61, "unpack", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::unpack_command

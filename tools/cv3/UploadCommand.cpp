@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-namespace cv3::cli {
+namespace cv3::cli::upload_command {
 namespace {
 
 struct Options {
@@ -84,4 +84,4 @@ void Setup(CLI::App& tool) {
 const Registrar registrar(71, "upload", Setup);
 
 }  // namespace
-}  // namespace cv3::cli
+}  // namespace cv3::cli::upload_command
