@@ -3,9 +3,7 @@
 # namespace-scope constants: every source file that includes CLI11 builds its own set at start-up and
 # destroys it at exit, which for cv3's thirty such files was a third of the work of `cv3 --version`.
 # In the copy they are inline variables, one set for the whole program.
-# CLI11 is all inline code, and every file that sets up options compiled its own copy of most of it:
-# nine tenths of each file's object code and of its compile time (half a minute apiece under the
-# sanitizers). So TARGET compiles as one unit, in a tenth of the time, and each of cv3's commands
+# TARGET compiles as one unit (cmake/OneUnit.cmake), in a tenth of the time: each of cv3's commands
 # keeps its own names in a namespace of its own (cv3::cli::<command>_command), not just an unnamed one.
 function(cv3_use_cli11 target headers)
   if(NOT EXISTS ${headers}/CLI.hpp)
@@ -33,5 +31,5 @@ function(cv3_use_cli11 target headers)
   endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
   target_include_directories(${target} SYSTEM BEFORE PRIVATE ${CMAKE_BINARY_DIR}/cli11)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  cv3_one_unit(${target})
 endfunction()

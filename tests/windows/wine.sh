@@ -8,8 +8,8 @@
 # Wine maps the first serial devices it finds to COM1... and opens them when a program asks, and
 # here /dev/ttyS0 is the system console. So every Wine process (and the server) runs in a mount
 # namespace of its own whose /dev holds only null, zero, full, random, urandom, tty, the machine's
-# pseudo-terminals (pts, ptmx) and shm, and the prefix's registry points COM1, COM2, COM3 and COM5
-# at the links PREFIX.ports/com1 ... com5, which do not exist until a serial case makes one point at
+# pseudo-terminals (pts, ptmx) and shm, and the prefix's registry points COM1 to COM9 at the links
+# PREFIX.ports/com1 ... com9, which do not exist until a serial case makes one point at
 # the pseudo-terminal of its emulated receiver (tests/windows/serial.sh). No other COM port exists:
 # with no serial device in sight, Wine finds none to add.
 #
